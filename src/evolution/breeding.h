@@ -1,0 +1,71 @@
+/*
+ * breeding.h - the internal routines of the generation step.
+ *
+ * Every routine runs inside Reproduce with both blocks of the population
+ * locked, reads parents from the current block and writes offspring into
+ * the next block, and trusts its caller for every index.  A BreedContext
+ * carries the locked view and the current record; settings are read from
+ * the record at every call, so the extinction restart can lend its rate to
+ * the mutation operators by changing the record for its duration.
+ *
+ * The random draws each routine makes, and their order, are part of its
+ * behaviour; each file says what they are.
+ */
+#ifndef TESMO_EVOLUTION_BREEDING_H
+#define TESMO_EVOLUTION_BREEDING_H
+
+#include <cstdint>
+
+#include "frame/frame.h"
+#include "population/record.h"
+#include "population/storage.h"
+
+namespace tesmo {
+
+struct BreedContext {
+    int population;
+    const PopulationRecord *record; /* the current record */
+    PopulationView view;
+    uint32_t n;                     /* population size */
+};
+
+inline BreedContext MakeBreedContext(int p, const PopulationView &view) {
+    return BreedContext{p, &CurrentRecord(p), view, CurrentRecord(p).populationSize};
+}
+
+/* copy.cpp */
+void CopyIndividual(const BreedContext &ctx, uint32_t source, uint32_t destination);
+void RepopulateFromBest(const BreedContext &ctx, uint32_t n, uint32_t chromosomeCount,
+                        uint32_t enumCount, uint32_t poolCount, uint32_t seed);
+
+/* operators.cpp: scalar chromosomes and pools */
+uint32_t MixCodes(uint32_t a, uint32_t b, uint32_t cut, uint32_t widthBits);
+uint32_t MutationMask(uint32_t widthBits, double probability);
+void CrossChromosomes(const BreedContext &ctx, uint32_t k, uint32_t a, uint32_t b);
+void MutateChromosomes(const BreedContext &ctx, uint32_t k);
+void CrossPools(const BreedContext &ctx, uint32_t k, uint32_t a, uint32_t b);
+void MutatePools(const BreedContext &ctx, uint32_t k);
+
+/* enum_operators.cpp */
+void CrossEnumChromosomes(const BreedContext &ctx, uint32_t k, uint32_t a, uint32_t b);
+void MutateEnumChromosomes(const BreedContext &ctx, uint32_t k);
+/* The mapped crossover on plain arrays: C = B, then A's segment i..j. */
+void MapSegment(const uint16_t *a, uint16_t *c, uint32_t n, uint32_t i, uint32_t j);
+
+/* diversity.cpp */
+float DecodeNextValue(const BreedContext &ctx, uint32_t i, uint32_t c);
+void EncodeNextValue(const BreedContext &ctx, uint32_t i, uint32_t c, float v);
+void DiversifyChromosomes(const BreedContext &ctx, uint32_t k);
+
+/* scaling.cpp */
+StatusCode ScaleFitness(const BreedContext &ctx);
+StatusCode WheelTotal(const BreedContext &ctx, float *total);
+uint32_t SelectParent(const BreedContext &ctx, float total);
+
+/* reproduce.cpp */
+void RankElites(float *fitness, int32_t *index, uint32_t n, uint32_t elites);
+uint32_t EliteCount(float generationGap, uint32_t n);
+
+} // namespace tesmo
+
+#endif

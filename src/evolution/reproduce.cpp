@@ -1,0 +1,156 @@
+/*
+ * reproduce.cpp - the generation step.
+ *
+ * Reproduce builds the next generation in the next block and then exchanges
+ * the population's two records, so the new generation never has to be
+ * copied back.  In order: rank the elite (strategy 1), find the best and
+ * update the stagnation count, restart from the best when the population
+ * has stagnated long enough, copy the elites and the diversity clone, scale
+ * the fitness and total the wheel, then breed every remaining position:
+ * copy the individual that held it, pick two parents, and cross and mutate
+ * scalar chromosomes, enum chromosomes and pools in that order.  Messages
+ * are pumped once per position, with the population busy.
+ *
+ * Draws of one step: the diversity clone's, then per position the
+ * replacement draw (strategy 0), two selection draws and the operators'
+ * draws; a restart makes only its mutations' draws.
+ *
+ * A failure of the scaling (12) or of the wheel (18) returns with the
+ * records not exchanged and the generation unchanged; what was done before
+ * stays (stagnation tracking, elites, clone, ranking, and for 18 the
+ * scaled values).
+ */
+#include <cstring>
+
+#include "evolution/breeding.h"
+#include "population/random.h"
+
+namespace tesmo {
+
+uint32_t EliteCount(float generationGap, uint32_t n) {
+    uint32_t e = (uint32_t)((1.0 - (double)generationGap) * (double)n + 0.00001);
+    return e < 1 ? 1 : e;
+}
+
+/* Partial selection sort of the first `elites` places, exchanging only on a
+ * strictly smaller value, so equal values keep their relative places. */
+void RankElites(float *s, int32_t *index, uint32_t n, uint32_t elites) {
+    for (uint32_t i = 0; i < n; ++i) index[i] = (int32_t)i;
+    for (uint32_t j = 0; j < elites; ++j)
+        for (uint32_t k = j; k < n; ++k)
+            if (s[j] < s[k]) {
+                float t = s[j];
+                s[j] = s[k];
+                s[k] = t;
+                int32_t u = index[j];
+                index[j] = index[k];
+                index[k] = u;
+            }
+}
+
+/* The best of the host's fitness values: strictly larger wins, from the
+ * float nearest -3.37e38. */
+static uint32_t BestIndividual(const float *f, uint32_t n, float *best) {
+    const uint32_t startBits = 0xFF7D87D7u;
+    float b;
+    std::memcpy(&b, &startBits, 4);
+    uint32_t index = 0;
+    for (uint32_t i = 0; i < n; ++i)
+        if (f[i] > b) {
+            b = f[i];
+            index = i;
+        }
+    *best = b;
+    return index;
+}
+
+static StatusCode Generation(int p, const BreedContext &ctx) {
+    PopulationRecord &rec = CurrentRecord(p);
+    const PopulationView &v = ctx.view;
+    const uint32_t n = ctx.n;
+    uint32_t elites = 0;
+
+    if (rec.strategy == 1) {
+        elites = EliteCount(rec.generationGap, n);
+        std::memcpy(v.nextFitness, v.curFitness, 4u * n);
+        RankElites(v.nextFitness, v.rank, n, elites);
+    }
+
+    float best;
+    const uint32_t bestIndex = BestIndividual(v.curFitness, n, &best);
+    if (rec.generation == 0) {
+        WriteBoth(p, lastBestFitness, best);
+    } else if (rec.lastBestFitness == best) {
+        WriteBoth(p, stagnationCount, (uint16_t)(rec.stagnationCount + 1));
+    } else {
+        WriteBoth(p, stagnationCount, (uint16_t)0);
+        WriteBoth(p, lastBestFitness, best);
+    }
+
+    if (rec.stagnationCount >= rec.extinctionThreshold) {
+        RepopulateFromBest(ctx, n, rec.chromosomeCount, rec.enumCount, rec.poolCount, bestIndex);
+        WriteBoth(p, stagnationCount, (uint16_t)0);
+        return StatusOk;
+    }
+
+    for (uint32_t k = 0; k < elites; ++k) CopyIndividual(ctx, (uint32_t)v.rank[k], k);
+
+    uint32_t first = elites;
+    if (elites >= 1 && elites < n && rec.diversityProbability != 0.0f &&
+        rec.diversityAmplitude != 0.0f) {
+        CopyIndividual(ctx, (uint32_t)v.rank[0], elites);
+        DiversifyChromosomes(ctx, elites);
+        first = elites + 1;
+    }
+
+    if (StatusCode s = ScaleFitness(ctx)) return s;
+    float total;
+    if (StatusCode s = WheelTotal(ctx, &total)) return s;
+
+    if (elites < n) {
+        const double gap = rec.generationGap;
+        for (uint32_t k = first; k < n; ++k) {
+            CopyIndividual(ctx, k, k);
+            bool replace = elites == 0 ? !(UniformDraw() > gap) : true;
+            if (replace) {
+                uint32_t a = SelectParent(ctx, total);
+                uint32_t b = SelectParent(ctx, total);
+                if (rec.chromosomeCount) {
+                    CrossChromosomes(ctx, k, a, b);
+                    MutateChromosomes(ctx, k);
+                }
+                if (rec.enumCount) {
+                    CrossEnumChromosomes(ctx, k, a, b);
+                    MutateEnumChromosomes(ctx, k);
+                }
+                if (rec.poolCount) {
+                    CrossPools(ctx, k, a, b);
+                    MutatePools(ctx, k);
+                }
+            }
+            MessagePump();
+        }
+    }
+    return StatusOk;
+}
+
+} // namespace tesmo
+
+using namespace tesmo;
+
+extern "C" TESMO_API int16_t TESMO_CALL Reproduce(int16_t *population) {
+    int p = *population;
+    if (StatusCode s = CheckWritablePopulation(p)) return s;
+    const PopulationRecord &rec = CurrentRecord(p);
+    if (rec.chromosomeCount + rec.poolCount + rec.enumCount == 0) return StatusNoChromosomes;
+    StatusCode status;
+    {
+        BusyScope busy(p);
+        LockedPopulation view(p);
+        status = Generation(p, MakeBreedContext(p, view.view()));
+    }
+    if (status != StatusOk) return status;
+    ExchangeRecords(p);
+    WriteBoth(p, generation, (uint16_t)(CurrentRecord(p).generation + 1));
+    return StatusOk;
+}

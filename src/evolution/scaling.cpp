@@ -1,0 +1,83 @@
+/*
+ * scaling.cpp - linear fitness scaling and the roulette wheel.
+ *
+ * The scaling maps fitness linearly so that the mean stays the mean and the
+ * best gets scalingMultiple times the mean; when that would leave the
+ * weakest with no share, the mapping instead gives the weakest a tenth of
+ * the mean.  Negative fitness is shifted above zero first.  All
+ * intermediates are doubles and the formulas are evaluated exactly as
+ * written (division by the mean inside the parenthesis), because the
+ * rounded results are behaviour.  A population whose values are too close
+ * together, or not finite, cannot be scaled and is refused before anything
+ * is written.
+ *
+ * Selection spins the wheel once per parent: a linear scan comparing the
+ * unrounded running sum with the rounded target, strictly, from
+ * individual 0 every time.
+ */
+#include "evolution/breeding.h"
+#include "population/random.h"
+
+namespace tesmo {
+
+StatusCode ScaleFitness(const BreedContext &ctx) {
+    float *f = ctx.view.curFitness;
+    const uint32_t n = ctx.n;
+    double lo = f[0], hi = f[0], sum = 0.0;
+    for (uint32_t i = 0; i < n; ++i) {
+        sum = sum + f[i];
+        if (hi < f[i]) hi = f[i];
+        if (lo > f[i]) lo = f[i];
+    }
+    double m = sum / n;
+    /* Written as acceptance tests so that a NaN difference (from an
+     * infinite or NaN fitness) refuses too. */
+    if (!(hi - lo >= 1e-20) || !(hi - m >= 1e-20) || !(m - lo >= 1e-20)) return StatusCannotScale;
+
+    double d = 0.0;
+    if (lo < 0.0) {
+        d = -1.01 * lo;
+        lo += d;
+        hi += d;
+        m += d;
+    }
+    const double c = ctx.record->scalingMultiple;
+    double a = (c - 1.0) / (hi / m - 1.0);
+    double b = (1.0 - a) * m;
+    if (a * lo + b <= 0.0) {
+        a = 0.9 / (1.0 - lo / m);
+        b = 0.1 * m - a * lo;
+    }
+    float *next = ctx.view.nextFitness;
+    for (uint32_t i = 0; i < n; ++i) {
+        float scaled = (float)(((double)f[i] + d) * a + b);
+        f[i] = scaled;
+        next[i] = scaled;
+    }
+    return StatusOk;
+}
+
+StatusCode WheelTotal(const BreedContext &ctx, float *total) {
+    const float *f = ctx.view.curFitness;
+    double t = 0.0;
+    for (uint32_t i = 0; i < ctx.n; ++i) {
+        if (f[i] < 0.0f) return StatusNegativeFitness;
+        t = t + f[i];
+    }
+    *total = (float)t;
+    return StatusOk;
+}
+
+uint32_t SelectParent(const BreedContext &ctx, float total) {
+    const float *f = ctx.view.curFitness;
+    const float target = (float)(UniformDraw() * (double)total);
+    float running = 0.0f;
+    for (uint32_t i = 0; i < ctx.n; ++i) {
+        double s = (double)f[i] + (double)running;
+        running = (float)s;
+        if (s > (double)target) return i;
+    }
+    return ctx.n - 1;
+}
+
+} // namespace tesmo

@@ -1,0 +1,45 @@
+/*
+ * frame.cpp - population validation, the busy marker, the message pump and
+ * load-time start-up.
+ */
+#include "frame/frame.h"
+
+#include "platform/platform.h"
+#include "platform/startup.h"
+#include "population/random.h"
+#include "population/record.h"
+
+namespace tesmo {
+
+namespace {
+bool initialised;                   /* set once by InitialiseLibrary */
+uint16_t busyDepth[kPopulationSlots]; /* > 0 while a pumping call works on the slot */
+} // namespace
+
+bool PopulationInUse(int p) {
+    return p >= 0 && p < kPopulationSlots && CurrentRecord(p).inUse != 0;
+}
+
+bool PopulationBusy(int p) { return p >= 0 && p < kPopulationSlots && busyDepth[p] != 0; }
+
+BusyScope::BusyScope(int p) : population_(p) { ++busyDepth[p]; }
+BusyScope::~BusyScope() { --busyDepth[population_]; }
+
+StatusCode CheckWritablePopulation(int p) {
+    if (!PopulationInUse(p)) return StatusBadPopulation;
+    if (busyDepth[p] != 0) return StatusPopulationBusy;
+    return StatusOk;
+}
+
+void MessagePump() { platform::PumpMessages(); }
+
+void InitialiseLibrary() {
+    if (initialised) return;
+    ClearPopulationTables();
+    SeedRandom(platform::TickCount());
+    initialised = true;
+}
+
+bool LibraryInitialised() { return initialised; }
+
+} // namespace tesmo

@@ -1,0 +1,125 @@
+/*
+ * chromosome.cpp - scalar chromosomes: declare, read, write.
+ *
+ * A declaration appends one column of N codes to both blocks and fills it
+ * at random, the same code in both.  The fill pumps messages once per
+ * individual, so a host declaring thousands of genes keeps its windows
+ * alive; meanwhile the population is busy and the new chromosome is not yet
+ * counted, so a nested read sees the population as it was.
+ *
+ * Draws of the fill, per individual: 8-bit one (r & 0xFF), integer one
+ * (IndexDraw(intSpan + 1)), 16-bit real two, 32-bit real four.
+ */
+#include <cmath>
+
+#include "frame/frame.h"
+#include "genes/encoding.h"
+#include "genes/fill.h"
+#include "population/random.h"
+#include "population/record.h"
+#include "population/storage.h"
+
+namespace tesmo {
+
+/* The common validation of Get and Put: individual, then chromosome. */
+static StatusCode CheckIndividualAndChromosome(int p, int i, int c) {
+    const PopulationRecord &r = CurrentRecord(p);
+    if (i < 0 || i >= r.populationSize) return StatusBadIndividual;
+    if (c < 0 || c >= r.chromosomeCount) return StatusBadChromosome;
+    return StatusOk;
+}
+
+} // namespace tesmo
+
+using namespace tesmo;
+
+extern "C" TESMO_API int16_t TESMO_CALL MakeChromosome(int16_t *population, int16_t *chromosome,
+                                                      int16_t *resolution, float *upper,
+                                                      float *lower, int16_t *integer) {
+    int p = *population, c = *chromosome, res = *resolution, isInteger = *integer != 0;
+    float hi = *upper, lo = *lower;
+    if (StatusCode s = CheckWritablePopulation(p)) return s;
+    PopulationRecord &rec = CurrentRecord(p);
+    if (c != rec.chromosomeCount || c >= kMaxChromosomes) return StatusBadChromosome;
+    /* Non-finite bounds would decode to NaN and encode NaN to a code. */
+    if (!(lo < hi) || !std::isfinite(lo) || !std::isfinite(hi)) return StatusBadRange;
+    if (isInteger) {
+        if (hi > 32767.0f || hi < -32768.0f || lo > 32767.0f || lo < -32768.0f ||
+            (double)hi - (double)lo < 1.0)
+            return StatusBadRange;
+        res = Resolution16;
+    }
+    if (res < Resolution8 || res > Resolution32) return StatusBadResolution;
+
+    const int n = rec.populationSize;
+    const uint32_t w = CodeBytes(res);
+    uint32_t offset;
+    if (!GrowStorage(p, (uint32_t)n * w, &offset)) return StatusOutOfMemory;
+
+    ChromosomeDescriptor d{};
+    d.resolution = res;
+    d.dataOffset = (int32_t)offset;
+    if (isInteger) {
+        IntegerBounds b = DeriveIntegerBounds(hi, lo);
+        d.isInteger = 1;
+        d.intMin = b.intMin;
+        d.intMax = b.intMax;
+        d.intSpan = b.intSpan;
+        d.intBits = b.intBits;
+    } else {
+        d.maxValue = hi;
+        d.minValue = lo;
+    }
+    {
+        BusyScope busy(p);
+        LockedPopulation view(p);
+        view->curChromosomes[c] = d;
+        view->nextChromosomes[c] = d;
+        unsigned char *cur = view->curBase + offset, *next = view->nextBase + offset;
+        for (int i = 0; i < n; ++i) {
+            MessagePump();
+            uint32_t code = isInteger ? IndexDraw((uint32_t)d.intSpan + 1) : RandomRealCode(res);
+            StoreCode(cur + i * w, w, code);
+            StoreCode(next + i * w, w, code);
+        }
+    }
+    WriteBoth(p, chromosomeCount, (uint16_t)(c + 1));
+    return StatusOk;
+}
+
+extern "C" TESMO_API int16_t TESMO_CALL GetChromosome(int16_t *population, int16_t *individual,
+                                                     int16_t *chromosome, float *value) {
+    int p = *population, i = *individual, c = *chromosome;
+    if (StatusCode s = CheckReadablePopulation(p)) return s;
+    if (StatusCode s = CheckIndividualAndChromosome(p, i, c)) return s;
+    LockedPopulation view(p);
+    const ChromosomeDescriptor &d = view->curChromosomes[c];
+    uint32_t w = CodeBytes(d.resolution);
+    *value = DecodeChromosome(d, LoadCode(view->curBase + d.dataOffset + i * w, w));
+    return StatusOk;
+}
+
+extern "C" TESMO_API int16_t TESMO_CALL PutChromosome(int16_t *population, int16_t *individual,
+                                                     int16_t *chromosome, float *value) {
+    int p = *population, i = *individual, c = *chromosome;
+    float v = *value;
+    if (StatusCode s = CheckWritablePopulation(p)) return s;
+    if (StatusCode s = CheckIndividualAndChromosome(p, i, c)) return s;
+    LockedPopulation view(p);
+    const ChromosomeDescriptor &d = view->curChromosomes[c];
+    uint32_t w = CodeBytes(d.resolution);
+    uint32_t code;
+    if (d.isInteger) {
+        /* Closed range of the integers, not of the declared bounds; a NaN
+         * passes no ordered test, so it is refused explicitly. */
+        if ((double)v > (double)d.intMax || (double)v < (double)d.intMin || std::isnan(v))
+            return StatusValueOutOfRange;
+        code = EncodeInteger(d.intMin, v);
+    } else {
+        if ((double)v > (double)d.maxValue || (double)v < (double)d.minValue || std::isnan(v))
+            return StatusValueOutOfRange;
+        code = EncodeReal(d.maxValue, d.minValue, d.resolution, v);
+    }
+    StoreCode(view->curBase + d.dataOffset + i * w, w, code);
+    return StatusOk;
+}

@@ -1,0 +1,130 @@
+/*
+ * enum.cpp - enum chromosomes: sequences of symbols 0..valueCount-1.
+ *
+ * Kind 0 draws every symbol freely.  Kind 1 walks the full-period sequence
+ * x = (29x + 31) mod M, M the smallest power of two not below the value
+ * count, skipping values at or above the count: every symbol then occurs
+ * once per period, so an individual holds distinct symbols, a permutation
+ * when the length equals the value count.  Either kind is then shuffled by
+ * 2 x length exchanges.  Value counts above 32768 use M = 65536, which keeps
+ * the full period.
+ *
+ * Draws per individual: the start value (both kinds), one per position for
+ * kind 0, then for each exchange one for a and one or more for b.
+ */
+#include <cstring>
+
+#include "frame/frame.h"
+#include "population/random.h"
+#include "population/record.h"
+#include "population/storage.h"
+
+namespace tesmo {
+
+static StatusCode CheckIndividualAndEnum(int p, int i, int e) {
+    const PopulationRecord &r = CurrentRecord(p);
+    if (i < 0 || i >= r.populationSize) return StatusBadIndividual;
+    if (e < 0 || e >= r.enumCount) return StatusBadEnumChromosome;
+    return StatusOk;
+}
+
+static uint32_t SequenceModulus(uint32_t valueCount) {
+    uint32_t m = 1;
+    while (m < valueCount) m <<= 1; /* up to 65536 */
+    return m;
+}
+
+} // namespace tesmo
+
+using namespace tesmo;
+
+extern "C" TESMO_API int16_t TESMO_CALL MakeEnumChromosome(int16_t *population, int16_t *number,
+                                                          uint16_t *valueCount, int16_t *length,
+                                                          int16_t *kind) {
+    int p = *population, e = *number, len = *length, k = *kind;
+    uint32_t values = *valueCount;
+    if (StatusCode s = CheckWritablePopulation(p)) return s;
+    PopulationRecord &rec = CurrentRecord(p);
+    if (e != rec.enumCount || e >= kMaxEnums) return StatusBadEnumChromosome;
+    if (values < 2) return StatusBadEnumRange;
+    if (len < 2 || len > 500) return StatusBadEnumLength;
+    if (k != 0 && k != 1) return StatusBadEnumKind;
+
+    const uint32_t n = rec.populationSize;
+    uint32_t offset;
+    if (!GrowStorage(p, 2u * (uint32_t)len * n, &offset)) return StatusOutOfMemory;
+
+    EnumDescriptor d{(uint16_t)values, (uint16_t)len, k, (int32_t)offset};
+    const uint32_t m = SequenceModulus(values);
+    {
+        BusyScope busy(p);
+        LockedPopulation view(p);
+        view->curEnums[e] = d;
+        view->nextEnums[e] = d;
+        /* An individual is built in a local buffer, then stored into both
+         * blocks: columns may start at any byte offset. */
+        unsigned char *cur = view->curBase + offset, *next = view->nextBase + offset;
+        uint16_t s[500];
+        for (uint32_t i = 0; i < n; ++i) {
+            MessagePump();
+            uint32_t x = IndexDraw(values);
+            for (int j = 0; j < len; ++j) {
+                if (k == 0) {
+                    s[j] = (uint16_t)IndexDraw(values);
+                } else {
+                    do x = (29u * x + 31u) & (m - 1);
+                    while (x > values - 1);
+                    s[j] = (uint16_t)x;
+                }
+            }
+            for (int t = 0; t < 2 * len; ++t) {
+                uint32_t a, b;
+                DistinctPairDraw((uint32_t)len, &a, &b);
+                uint16_t tmp = s[a];
+                s[a] = s[b];
+                s[b] = tmp;
+            }
+            std::memcpy(cur + 2u * i * (uint32_t)len, s, 2u * (uint32_t)len);
+            std::memcpy(next + 2u * i * (uint32_t)len, s, 2u * (uint32_t)len);
+        }
+    }
+    WriteBoth(p, enumCount, (uint16_t)(e + 1));
+    return StatusOk;
+}
+
+extern "C" TESMO_API int16_t TESMO_CALL GetEnumChromosome(int16_t *population, int16_t *individual,
+                                                         int16_t *number, uint16_t *values) {
+    int p = *population, i = *individual, e = *number;
+    if (StatusCode s = CheckReadablePopulation(p)) return s;
+    if (StatusCode s = CheckIndividualAndEnum(p, i, e)) return s;
+    LockedPopulation view(p);
+    const EnumDescriptor &d = view->curEnums[e];
+    const unsigned char *src = view->curBase + d.dataOffset + 2u * (uint32_t)i * d.length;
+    std::memcpy(values, src, 2u * d.length);
+    return StatusOk;
+}
+
+extern "C" TESMO_API int16_t TESMO_CALL PutEnumChromosome(int16_t *population, int16_t *individual,
+                                                         int16_t *number, uint16_t *values) {
+    int p = *population, i = *individual, e = *number;
+    if (StatusCode s = CheckWritablePopulation(p)) return s;
+    if (StatusCode s = CheckIndividualAndEnum(p, i, e)) return s;
+    LockedPopulation view(p);
+    const EnumDescriptor &d = view->curEnums[e];
+    unsigned char *dst = view->curBase + d.dataOffset + 2u * (uint32_t)i * d.length;
+    std::memcpy(dst, values, 2u * d.length);
+    return StatusOk;
+}
+
+extern "C" TESMO_API int16_t TESMO_CALL GetEnumChromosomeParm(int16_t *population, int16_t *number,
+                                                             uint16_t *valueCount,
+                                                             uint16_t *length) {
+    int p = *population, e = *number;
+    if (StatusCode s = CheckReadablePopulation(p)) return s;
+    const PopulationRecord &r = CurrentRecord(p);
+    if (e < 0 || e >= r.enumCount) return StatusBadEnumChromosome;
+    LockedPopulation view(p);
+    *valueCount = view->curEnums[e].valueCount;
+    *length = view->curEnums[e].length;
+    return StatusOk;
+}

@@ -1,0 +1,149 @@
+/*
+ * table.cpp - making, killing, finding and describing populations.
+ *
+ * MakePopulation reserves every fixed region at once (fitness array, the
+ * three descriptor tables at their maximum size, index array), so later
+ * declarations only append data columns and never move a table.  It fails
+ * whole: a refused reservation releases what was made and leaves the slot
+ * free, so a later MakePopulation in that slot starts again from offset 0.
+ */
+#include <initializer_list>
+
+#include "frame/frame.h"
+#include "genes/descriptors.h"
+#include "population/record.h"
+#include "population/storage.h"
+
+namespace tesmo {
+
+namespace {
+
+/* The breeding defaults and fresh counters of a new population. */
+void SetDefaults(PopulationRecord &r, uint16_t n) {
+    r.generation = 0;
+    r.populationSize = n;
+    r.generationGap = 1.0f;
+    r.scalingMultiple = 2.0f;
+    r.crossoverKind = 1;
+    r.strategy = 1;
+    r.crossoverProbability = 0.8f;
+    r.mutationProbability = 0.02f;
+    r.diversityProbability = 0.0f;
+    r.diversityAmplitude = 0.0f;
+    r.chromosomeCount = 0;
+    r.poolCount = 0;
+    r.enumOperatorKind = 1;
+    r.enumCrossoverProbability = 0.7f;
+    r.enumMutationProbability = 0.0f;
+    r.enumCount = 0;
+    r.lastBestFitness = 0.0f;
+    r.stagnationCount = 0;
+    r.extinctionThreshold = 32767;
+    r.extinctionRate = 0.0f;
+}
+
+void ForgetStorage(int p) {
+    for (PopulationRecord *r : {&CurrentRecord(p), &NextRecord(p)}) {
+        r->inUse = 0;
+        r->blockHandle = 0;
+        r->blockSize = 0;
+    }
+}
+
+} // namespace
+
+} // namespace tesmo
+
+using namespace tesmo;
+
+extern "C" TESMO_API int16_t TESMO_CALL MakePopulation(int16_t *population, int16_t *size) {
+    int p = *population, n = *size;
+    if (p < 0 || p >= kPopulationSlots || CurrentRecord(p).inUse) return StatusBadPopulation;
+    if (n < 4 || n > 2000) return StatusBadPopulationSize;
+
+    const uint32_t sizes[5] = {4u * n, kChromosomeTableBytes, kPoolTableBytes, kEnumTableBytes,
+                               4u * n};
+    uint32_t offsets[5];
+    for (int i = 0; i < 5; ++i) {
+        if (!GrowStorage(p, sizes[i], &offsets[i])) {
+            bool currentGone;
+            ReleaseStorage(p, &currentGone);
+            ForgetStorage(p);
+            return StatusOutOfMemory;
+        }
+    }
+    for (PopulationRecord *r : {&CurrentRecord(p), &NextRecord(p)}) {
+        SetDefaults(*r, (uint16_t)n);
+        r->fitnessOffset = offsets[0];
+        r->chromosomeTableOffset = offsets[1];
+        r->poolTableOffset = offsets[2];
+        r->enumTableOffset = offsets[3];
+        r->rankOffset = offsets[4];
+        r->inUse = 1;
+    }
+    /* The blocks are zero-filled, which is 0.0 for every fitness; the
+     * explicit store keeps that independent of the platform's fill. */
+    LockedPopulation view(p);
+    for (int i = 0; i < n; ++i) view->curFitness[i] = view->nextFitness[i] = 0.0f;
+    return StatusOk;
+}
+
+extern "C" TESMO_API int16_t TESMO_CALL KillPopulation(int16_t *population) {
+    int p = *population;
+    if (StatusCode s = CheckWritablePopulation(p)) return s;
+    bool currentGone;
+    if (!ReleaseStorage(p, &currentGone)) {
+        /* A refused current block leaves the population as it was.  A
+         * refused next block after the current one went leaves a slot that
+         * cannot work any more: it is freed, and the surviving block is
+         * dropped rather than ever used again. */
+        if (currentGone) ForgetStorage(p);
+        return StatusFreeFailed;
+    }
+    ForgetStorage(p);
+    return StatusOk;
+}
+
+extern "C" TESMO_API int16_t TESMO_CALL GetNextPopulation(int16_t *population) {
+    for (int p = 0; p < kPopulationSlots; ++p)
+        if (!CurrentRecord(p).inUse) {
+            *population = (int16_t)p;
+            return StatusOk;
+        }
+    *population = -1;
+    return StatusUnavailable;
+}
+
+extern "C" TESMO_API int16_t TESMO_CALL GetMaxPopulNum(int16_t *population) {
+    *population = 0;
+    for (int p = kPopulationSlots - 1; p >= 0; --p)
+        if (CurrentRecord(p).inUse) {
+            *population = (int16_t)p;
+            return StatusOk;
+        }
+    return StatusNoPopulation;
+}
+
+extern "C" TESMO_API int16_t TESMO_CALL GetPopulParam(int16_t *population, uint16_t *generation,
+                                                     uint16_t *size, uint16_t *chromosomeCount,
+                                                     uint16_t *poolCount, uint16_t *enumCount) {
+    int p = *population;
+    if (StatusCode s = CheckReadablePopulation(p)) return s;
+    const PopulationRecord &r = CurrentRecord(p);
+    *generation = r.generation;
+    *size = r.populationSize;
+    *chromosomeCount = r.chromosomeCount;
+    *poolCount = r.poolCount;
+    *enumCount = r.enumCount;
+    return StatusOk;
+}
+
+extern "C" TESMO_API int16_t TESMO_CALL GetSize(int16_t *selector, int16_t *size) {
+    switch (*selector) {
+    case 1: *size = kReportedChromosomeDescriptorSize; return StatusOk;
+    case 2: *size = kReportedEnumDescriptorSize; return StatusOk;
+    case 3: *size = kReportedRecordSize; return StatusOk;
+    case 4: *size = kReportedTablesSize; return StatusOk;
+    default: return StatusUnavailable;
+    }
+}
