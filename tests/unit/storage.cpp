@@ -1,0 +1,139 @@
+/*
+ * storage.cpp - the pair of storage blocks: fresh layout, growth that is
+ * all or nothing, the 32-bit size limit, and MakePopulation failing at each
+ * of its five reservations.
+ */
+#include <cstring>
+
+#include <initializer_list>
+
+#include "check.h"
+#include "frame/frame.h"
+#include "platform/platform.h"
+#include "platform/startup.h"
+#include "population/random.h"
+#include "population/record.h"
+#include "population/storage.h"
+#include "tesmo32.h"
+
+using namespace tesmo;
+
+static int16_t Make(int16_t p, int16_t n) { return MakePopulation(&p, &n); }
+static int16_t Kill(int16_t p) { return KillPopulation(&p); }
+/* Free, holding no storage, and refused by every operation that names it. */
+static bool SlotFree(int16_t p) {
+    uint16_t g, n, c, q, e;
+    return !CurrentRecord(p).inUse && !NextRecord(p).inUse && CurrentRecord(p).blockHandle == 0 &&
+           NextRecord(p).blockHandle == 0 && CurrentRecord(p).blockSize == 0 &&
+           GetPopulParam(&p, &g, &n, &c, &q, &e) == StatusBadPopulation;
+}
+
+TEST_CASE(fresh_population_layout) {
+    CHECK_EQ(Make(0, 4), StatusOk);
+    for (const PopulationRecord *r : {&CurrentRecord(0), &NextRecord(0)}) {
+        CHECK_EQ(r->blockSize, 208032);
+        CHECK_EQ(r->fitnessOffset, 0);
+        CHECK_EQ(r->chromosomeTableOffset, 16);
+        CHECK_EQ(r->poolTableOffset, 180016);
+        CHECK_EQ(r->enumTableOffset, 184016);
+        CHECK_EQ(r->rankOffset, 208016);
+    }
+    CHECK(CurrentRecord(0).blockHandle != NextRecord(0).blockHandle);
+    /* Both blocks all zero. */
+    {
+        LockedPopulation v(0);
+        bool zero = true;
+        for (uint32_t i = 0; i < 208032; ++i) zero = zero && !v->curBase[i] && !v->nextBase[i];
+        CHECK(zero);
+    }
+    CHECK_EQ(Kill(0), StatusOk);
+}
+
+TEST_CASE(make_population_fails_whole_at_each_reservation) {
+    /* Five reservations: the first creates two blocks (two calls), the
+     * other four resize two blocks each. */
+    for (uint32_t k = 1; k <= 10; ++k) {
+        platform::FailGrowthAt(k);
+        CHECK_EQ(Make(5, 100), StatusOutOfMemory);
+        CHECK(SlotFree(5));
+    }
+    platform::FailGrowthAt(0);
+    CHECK_EQ(Make(5, 100), StatusOk); /* and it lays out from offset 0 */
+    CHECK_EQ(CurrentRecord(5).fitnessOffset, 0);
+    CHECK_EQ(CurrentRecord(5).blockSize, 8u * 100 + 208000);
+    CHECK_EQ(Kill(5), StatusOk);
+}
+
+TEST_CASE(growth_failure_on_next_block_restores_current) {
+    CHECK_EQ(Make(1, 10), StatusOk);
+    uint32_t offset;
+    CHECK(GrowStorage(1, 10, &offset));
+    {
+        LockedPopulation v(1);
+        std::memset(v->curBase + offset, 0xAB, 10);
+        std::memset(v->nextBase + offset, 0xCD, 10);
+    }
+    const uint32_t size = CurrentRecord(1).blockSize;
+    platform::FailGrowthAt(2); /* the current block grows, the next is refused */
+    uint32_t unused;
+    CHECK(!GrowStorage(1, 1000, &unused));
+    CHECK_EQ(CurrentRecord(1).blockSize, size);
+    CHECK_EQ(NextRecord(1).blockSize, size);
+    /* Growth succeeds afterwards, moving the blocks if it must: contents and
+     * offsets survive and the new tail is zero. */
+    uint32_t tail;
+    CHECK(GrowStorage(1, 1u << 20, &tail));
+    CHECK_EQ(tail, size);
+    {
+        LockedPopulation v(1);
+        bool kept = true, zero = true;
+        for (uint32_t i = 0; i < 10; ++i)
+            kept = kept && v->curBase[offset + i] == 0xAB && v->nextBase[offset + i] == 0xCD;
+        for (uint32_t i = 0; i < (1u << 20); ++i)
+            zero = zero && !v->curBase[tail + i] && !v->nextBase[tail + i];
+        CHECK(kept);
+        CHECK(zero);
+    }
+    CHECK_EQ(Kill(1), StatusOk);
+}
+
+TEST_CASE(growth_beyond_32_bit_offsets_is_refused) {
+    CHECK_EQ(Make(2, 4), StatusOk);
+    uint32_t offset;
+    platform::FailGrowthAt(0);
+    CHECK(!GrowStorage(2, 0xFFFFFFFFu, &offset));
+    CHECK(!GrowStorage(2, 0x7FFFFFFFu, &offset)); /* offsets must fit a signed field */
+    CHECK_EQ(platform::GrowthCount(), 0);          /* refused before asking the platform */
+    CHECK_EQ(CurrentRecord(2).blockSize, 208032);
+    int16_t p = 2, c = 0, res = 1, flag = 0;
+    float hi = 1, lo = 0;
+    CHECK_EQ(MakeChromosome(&p, &c, &res, &hi, &lo, &flag), StatusOk);
+    CHECK_EQ(Kill(2), StatusOk);
+}
+
+TEST_CASE(refused_release) {
+    CHECK_EQ(Make(3, 4), StatusOk);
+    platform::FailFreeAt(1); /* current block refused: nothing changes */
+    CHECK_EQ(Kill(3), StatusFreeFailed);
+    CHECK(CurrentRecord(3).inUse);
+    CHECK_EQ(Kill(3), StatusOk);
+    CHECK(SlotFree(3));
+    CHECK_EQ(Make(3, 4), StatusOk);
+    platform::FailFreeAt(2); /* next block refused after the current went */
+    CHECK_EQ(Kill(3), StatusFreeFailed);
+    CHECK(SlotFree(3)); /* the slot is freed; the released block is never used */
+    CHECK_EQ(Make(3, 4), StatusOk);
+    CHECK_EQ(Kill(3), StatusOk);
+}
+
+TEST_CASE(second_attach_changes_nothing) {
+    CHECK(LibraryInitialised());
+    CHECK_EQ(Make(7, 4), StatusOk);
+    SeedRandom(99);
+    InitialiseLibrary();
+    CHECK(CurrentRecord(7).inUse);
+    CHECK_EQ(randomState, 99);
+    CHECK_EQ(Kill(7), StatusOk);
+}
+
+CHECK_MAIN()
