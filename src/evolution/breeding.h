@@ -41,6 +41,7 @@ void RepopulateFromBest(const BreedContext &ctx, uint32_t n, uint32_t chromosome
 /* operators.cpp: scalar chromosomes and pools */
 uint32_t MixCodes(uint32_t a, uint32_t b, uint32_t cut, uint32_t widthBits);
 uint32_t MutationMask(uint32_t widthBits, double probability);
+uint32_t CrossIntegerCodes(uint32_t a, uint32_t b, const ChromosomeDescriptor &d);
 void CrossChromosomes(const BreedContext &ctx, uint32_t k, uint32_t a, uint32_t b);
 void MutateChromosomes(const BreedContext &ctx, uint32_t k);
 void CrossPools(const BreedContext &ctx, uint32_t k, uint32_t a, uint32_t b);

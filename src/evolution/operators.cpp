@@ -35,7 +35,7 @@ uint32_t MutationMask(uint32_t widthBits, double probability) {
 /* Retry cuts 0..intBits until a mix, or the mix with the parents' roles
  * exchanged, stays within the span.  A cut at intBits gives a, a cut at 0
  * gives b, so the loop ends. */
-static uint32_t CrossIntegerCodes(uint32_t a, uint32_t b, const ChromosomeDescriptor &d) {
+uint32_t CrossIntegerCodes(uint32_t a, uint32_t b, const ChromosomeDescriptor &d) {
     for (;;) {
         uint32_t cut = IndexDraw((uint32_t)d.intBits + 1);
         uint32_t c1 = MixCodes(a, b, cut, 16);

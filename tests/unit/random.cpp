@@ -6,17 +6,10 @@
 
 #include "check.h"
 #include "population/random.h"
+#include "unit/draws.h"
 #include "tesmo32.h"
 
 using namespace tesmo;
-
-/* The state whose next raw draw is r (with low bits zero): the inverse of
- * one generator step. */
-static uint32_t StateBeforeDraw(uint32_t r) {
-    uint32_t inverse = 1; /* 214013^-1 mod 2^32 by Newton's iteration */
-    for (int i = 0; i < 5; ++i) inverse *= 2u - kRandomMultiplier * inverse;
-    return ((r << 16) - kRandomIncrement) * inverse;
-}
 
 static void ExpectSequence(int16_t seed, std::initializer_list<int> expected) {
     SetGenSeed(&seed);
