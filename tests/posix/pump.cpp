@@ -1,0 +1,172 @@
+/*
+ * pump.cpp - the message hook that stands in for a thread's message queue:
+ * how often each long operation pumps, and what nested calls made from the
+ * hook get while a population is half built.
+ */
+#include <cstring>
+
+#include "check.h"
+#include "tesmo32.h"
+
+namespace {
+
+struct Nested {
+    int16_t busy = 0;    /* the population being worked on */
+    int16_t other = 1;   /* another population */
+    int calls = 0;       /* pump points seen */
+    int refused = 0;     /* changes refused with StatusPopulationBusy */
+    int served = 0;      /* reads served */
+    int otherServed = 0; /* changes of the other population served */
+    uint16_t countSeen = 0xFFFF;
+    bool inside = false; /* the nested MakeChromosome on the other population pumps too */
+};
+
+void Count(void *context) { ++((Nested *)context)->calls; }
+
+/* From the hook, try a change and a read of every kind on the busy
+ * population, and a change on another one. */
+void Interfere(void *context) {
+    Nested &n = *(Nested *)context;
+    if (n.inside) return;
+    n.inside = true;
+    ++n.calls;
+    int16_t p = n.busy, i = 0, zero = 0, one = 1, two = 2;
+    uint16_t u2 = 2, g, size, cc, pc, ec, symbols[4];
+    float f = 0.5f, hi = 1.0f, lo = 0.0f, pool[4];
+    const int16_t changes[] = {
+        KillPopulation(&p),
+        MakeChromosome(&p, &zero, &one, &hi, &lo, &zero),
+        PutChromosome(&p, &i, &zero, &f),
+        MakeChromosomePool(&p, &zero, &one, &one, &hi, &lo),
+        PutChromosomePool(&p, &i, &zero, pool),
+        MakeEnumChromosome(&p, &zero, &u2, &two, &one),
+        PutEnumChromosome(&p, &i, &zero, symbols),
+        PutFitness(&p, &i, &f),
+        SetStrategy(&p, &one, &hi, &f),
+        SetOperators(&p, &one, &f, &f),
+        SetEnumOperators(&p, &one, &f, &f),
+        SetDiversity(&p, &f, &f),
+        SetExtinction(&p, &one, &f),
+        Reproduce(&p),
+    };
+    for (int16_t s : changes) n.refused += s == StatusPopulationBusy;
+    n.served += GetPopulParam(&p, &g, &size, &cc, &pc, &ec) == StatusOk;
+    n.countSeen = (uint16_t)(cc + ec);
+    n.served += GetFitness(&p, &i, &f) == StatusOk;
+    n.served += FindBest(&p, &i, &f) == StatusOk;
+    n.served += CalcMeanFitness(&p, &f) == StatusOk;
+    int16_t o = n.other, c = (int16_t)0;
+    uint16_t og, on, oc, op, oe;
+    GetPopulParam(&o, &og, &on, &oc, &op, &oe);
+    c = (int16_t)oc;
+    n.otherServed += MakeChromosome(&o, &c, &one, &hi, &lo, &zero) == StatusOk;
+    n.otherServed += PutFitness(&o, &i, &f) == StatusOk;
+    n.inside = false;
+}
+
+/* Reads only, of the busy population and of another one. */
+void Read(void *context) {
+    Nested &n = *(Nested *)context;
+    int16_t p = n.busy, o = n.other, i = 1;
+    uint16_t g, size, cc, pc, ec;
+    float f;
+    n.served += GetPopulParam(&p, &g, &size, &cc, &pc, &ec) == StatusOk;
+    n.served += FindBest(&p, &i, &f) == StatusOk;
+    n.served += GetFitness(&o, &i, &f) == StatusOk;
+}
+
+int16_t Make(int16_t p, int16_t n) { return MakePopulation(&p, &n); }
+int16_t Kill(int16_t p) { return KillPopulation(&p); }
+
+} // namespace
+
+TEST_CASE(pump_points_per_operation) {
+    Nested n;
+    SetMessageHook(Count, &n);
+    CHECK_EQ(Make(0, 10), StatusOk);
+    CHECK_EQ(n.calls, 0);
+    int16_t p = 0, c = 0, one = 1, zero = 0, len = 4, count = 50, e = 0, q = 0;
+    uint16_t values = 4;
+    float hi = 1, lo = 0;
+    CHECK_EQ(MakeChromosome(&p, &c, &one, &hi, &lo, &zero), StatusOk);
+    CHECK_EQ(n.calls, 10); /* once per individual */
+    CHECK_EQ(MakeEnumChromosome(&p, &e, &values, &len, &one), StatusOk);
+    CHECK_EQ(n.calls, 20);
+    CHECK_EQ(MakeChromosomePool(&p, &q, &count, &one, &hi, &lo), StatusOk);
+    CHECK_EQ(n.calls, 20); /* pools never pump */
+    for (int16_t i = 0; i < 10; ++i) {
+        float f = (float)i;
+        PutFitness(&p, &i, &f);
+    }
+    CHECK_EQ(Reproduce(&p), StatusOk);
+    CHECK_EQ(n.calls, 29); /* positions 1..9 behind the one elite */
+    int16_t threshold = 0;
+    float rate = 0;
+    SetExtinction(&p, &threshold, &rate);
+    CHECK_EQ(Reproduce(&p), StatusOk);
+    CHECK_EQ(n.calls, 29); /* a restart does not pump */
+    SetMessageHook(nullptr, nullptr);
+    CHECK_EQ(Reproduce(&p), StatusOk); /* no hook: returns at once */
+    CHECK_EQ(Kill(0), StatusOk);
+}
+
+TEST_CASE(nested_calls_during_long_operations) {
+    CHECK_EQ(Make(0, 6), StatusOk);
+    CHECK_EQ(Make(1, 6), StatusOk);
+    Nested n;
+    SetMessageHook(Interfere, &n);
+    int16_t p = 0, c = 0, one = 1, zero = 0, len = 3;
+    uint16_t values = 3;
+    float hi = 1, lo = 0;
+    CHECK_EQ(MakeChromosome(&p, &c, &one, &hi, &lo, &zero), StatusOk);
+    CHECK_EQ(n.refused, 6 * 14);
+    CHECK_EQ(n.served, 6 * 4);
+    CHECK_EQ(n.countSeen, 0); /* the chromosome is counted only once filled */
+    CHECK_EQ(n.otherServed, 6 * 2);
+    n = Nested{};
+    CHECK_EQ(MakeEnumChromosome(&p, &c, &values, &len, &one), StatusOk);
+    CHECK_EQ(n.refused, 6 * 14);
+    CHECK_EQ(n.countSeen, 1);
+    n = Nested{};
+    for (int16_t i = 0; i < 6; ++i) {
+        float f = (float)i;
+        PutFitness(&p, &i, &f);
+    }
+    CHECK_EQ(Reproduce(&p), StatusOk);
+    CHECK_EQ(n.calls, 5);
+    CHECK_EQ(n.refused, 5 * 14);
+    CHECK_EQ(n.served, 5 * 4);
+    SetMessageHook(nullptr, nullptr);
+    uint16_t g, size, cc, pc, ec;
+    CHECK_EQ(GetPopulParam(&p, &g, &size, &cc, &pc, &ec), StatusOk);
+    CHECK_EQ(g, 1);
+    CHECK_EQ(cc, 1);
+    CHECK_EQ(ec, 1);
+    CHECK_EQ(Kill(1), StatusOk);
+    CHECK_EQ(Kill(0), StatusOk);
+}
+
+TEST_CASE(nested_reads_leave_the_result_unchanged) {
+    /* The same seeded declarations with and without a reading hook give the
+     * same codes. */
+    float with[8], without[8];
+    for (int run = 0; run < 2; ++run) {
+        Nested n;
+        n.other = 5;
+        Make(5, 8);
+        SetMessageHook(run ? Read : nullptr, &n);
+        int16_t seed = 42, p = 0, c = 0, two = 2, zero = 0;
+        float hi = 1, lo = -1;
+        SetGenSeed(&seed);
+        Make(0, 8);
+        MakeChromosome(&p, &c, &two, &hi, &lo, &zero);
+        for (int16_t i = 0; i < 8; ++i) GetChromosome(&p, &i, &c, run ? &with[i] : &without[i]);
+        SetMessageHook(nullptr, nullptr);
+        CHECK_EQ(n.served, run ? 8 * 3 : 0);
+        Kill(0);
+        Kill(5);
+    }
+    CHECK(std::memcmp(with, without, sizeof with) == 0);
+}
+
+CHECK_MAIN()
