@@ -31,7 +31,15 @@ StatusCode CheckWritablePopulation(int p) {
     return StatusOk;
 }
 
-void MessagePump() { platform::PumpMessages(); }
+/* The random state is kept across the pump: what a message handler draws
+ * (a nested declaration or Reproduce on another population, a reseed) does
+ * not reach the interrupted call, whose result is then the same however
+ * many messages arrive while it works. */
+void MessagePump() {
+    const uint32_t saved = randomState;
+    platform::PumpMessages();
+    randomState = saved;
+}
 
 void InitialiseLibrary() {
     if (initialised) return;

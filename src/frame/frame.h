@@ -12,6 +12,8 @@
  * population they work on is marked busy: a nested call that would change it
  * gets StatusPopulationBusy, a nested read is served (it sees the state
  * before the interrupted call), and other populations are not affected.
+ * The random state is restored after each pump, so the interrupted call's
+ * result does not depend on what the handlers did.
  */
 #ifndef TESMO_FRAME_H
 #define TESMO_FRAME_H
@@ -53,7 +55,8 @@ inline StatusCode CheckReadablePopulation(int p) {
     return PopulationInUse(p) ? StatusOk : StatusBadPopulation;
 }
 
-/* Dispatch every pending host message; never waits. */
+/* Dispatch every pending host message; never waits.  The random state is
+ * the same after the pump as before it. */
 void MessagePump();
 
 /* Load-time start-up: frees every slot and seeds the random source from the

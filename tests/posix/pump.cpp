@@ -64,15 +64,23 @@ void Interfere(void *context) {
     n.inside = false;
 }
 
-/* Reads only, of the busy population and of another one. */
+/* Reads of the busy population; reads and breeding of another one. */
 void Read(void *context) {
     Nested &n = *(Nested *)context;
+    if (n.inside) return;
+    n.inside = true;
     int16_t p = n.busy, o = n.other, i = 1;
     uint16_t g, size, cc, pc, ec;
     float f;
     n.served += GetPopulParam(&p, &g, &size, &cc, &pc, &ec) == StatusOk;
     n.served += FindBest(&p, &i, &f) == StatusOk;
     n.served += GetFitness(&o, &i, &f) == StatusOk;
+    /* Draws of its own, on the other population. */
+    int16_t c = (int16_t)n.calls++, one = 1, zero = 0;
+    float hi = 1, lo = 0;
+    MakeChromosome(&o, &c, &one, &hi, &lo, &zero);
+    Reproduce(&o);
+    n.inside = false;
 }
 
 int16_t Make(int16_t p, int16_t n) { return MakePopulation(&p, &n); }
@@ -146,9 +154,9 @@ TEST_CASE(nested_calls_during_long_operations) {
     CHECK_EQ(Kill(0), StatusOk);
 }
 
-TEST_CASE(nested_reads_leave_the_result_unchanged) {
-    /* The same seeded declarations with and without a reading hook give the
-     * same codes. */
+TEST_CASE(nested_calls_leave_the_result_unchanged) {
+    /* The same seeded declarations with and without a hook that reads the
+     * busy population and breeds another one give the same codes. */
     float with[8], without[8];
     for (int run = 0; run < 2; ++run) {
         Nested n;
@@ -163,6 +171,7 @@ TEST_CASE(nested_reads_leave_the_result_unchanged) {
         for (int16_t i = 0; i < 8; ++i) GetChromosome(&p, &i, &c, run ? &with[i] : &without[i]);
         SetMessageHook(nullptr, nullptr);
         CHECK_EQ(n.served, run ? 8 * 3 : 0);
+        CHECK_EQ(n.calls, run ? 8 : 0);
         Kill(0);
         Kill(5);
     }
