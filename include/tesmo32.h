@@ -36,7 +36,10 @@
  *   call from a message handler that would change that population (a
  *   declaration, a Put, a setter, KillPopulation, Reproduce) is refused with
  *   StatusPopulationBusy and changes nothing; reads of it are served, and so
- *   are calls on other populations and calls that take no population.
+ *   are calls on other populations and calls that take no population.  The
+ *   random generator's state is restored after every pump, so the draws of
+ *   nested calls (and a nested SetGenSeed) do not reach the interrupted
+ *   call: its result is the same whatever the handlers did.
  */
 #ifndef TESMO32_H
 #define TESMO32_H
