@@ -13,15 +13,16 @@ find_program(TESMO_MINGW_CXX
 find_program(TESMO_MINGW_CC
     NAMES ${TESMO_MINGW_TRIPLET}-gcc-win32 ${TESMO_MINGW_TRIPLET}-gcc ${TESMO_MINGW_TRIPLET}-gcc-posix
     REQUIRED)
-find_program(TESMO_MINGW_RC NAMES ${TESMO_MINGW_TRIPLET}-windres REQUIRED)
-
 set(CMAKE_CXX_COMPILER ${TESMO_MINGW_CXX})
 set(CMAKE_C_COMPILER ${TESMO_MINGW_CC})
-set(CMAKE_RC_COMPILER ${TESMO_MINGW_RC})
 
-# The mingw binutils that the export and import checks read the DLL with.
-find_program(TESMO_OBJDUMP NAMES ${TESMO_MINGW_TRIPLET}-objdump REQUIRED)
-find_program(TESMO_NM NAMES ${TESMO_MINGW_TRIPLET}-nm REQUIRED)
+# The cross binutils, named explicitly: the compiler's suffixed name hides
+# the triplet prefix from CMake's own search, which would then settle on the
+# host's ELF-only tools.  nm and objdump also read the DLL in the tests.
+foreach(tool ar ranlib nm objdump dlltool strip)
+    string(TOUPPER ${tool} upper)
+    find_program(CMAKE_${upper} NAMES ${TESMO_MINGW_TRIPLET}-${tool} REQUIRED)
+endforeach()
 
 set(CMAKE_FIND_ROOT_PATH /usr/${TESMO_MINGW_TRIPLET})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
