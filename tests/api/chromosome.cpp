@@ -22,8 +22,12 @@ static int16_t Seed(int16_t s) { return SetGenSeed(&s); }
 static int16_t Declare(int16_t p, int16_t c, int16_t res, float hi, float lo, int16_t integer) {
     return MakeChromosome(&p, &c, &res, &hi, &lo, &integer);
 }
-static int16_t Get(int16_t p, int16_t i, int16_t c, float *v) { return GetChromosome(&p, &i, &c, v); }
-static int16_t Put(int16_t p, int16_t i, int16_t c, float v) { return PutChromosome(&p, &i, &c, &v); }
+static int16_t Get(int16_t p, int16_t i, int16_t c, float *v) {
+    return GetChromosome(&p, &i, &c, v);
+}
+static int16_t Put(int16_t p, int16_t i, int16_t c, float v) {
+    return PutChromosome(&p, &i, &c, &v);
+}
 /* The value, or NaN when the read is refused. */
 static float Read(int16_t p, int16_t i, int16_t c) {
     float v;

@@ -18,7 +18,9 @@ static int16_t Seed(int16_t s) { return SetGenSeed(&s); }
 static int16_t Declare(int16_t p, int16_t e, uint16_t values, int16_t length, int16_t kind) {
     return MakeEnumChromosome(&p, &e, &values, &length, &kind);
 }
-static int16_t Get(int16_t p, int16_t i, int16_t e, uint16_t *v) { return GetEnumChromosome(&p, &i, &e, v); }
+static int16_t Get(int16_t p, int16_t i, int16_t e, uint16_t *v) {
+    return GetEnumChromosome(&p, &i, &e, v);
+}
 static int16_t Put(int16_t p, int16_t i, int16_t e, Symbols v) {
     return PutEnumChromosome(&p, &i, &e, v.data());
 }

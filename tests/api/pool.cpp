@@ -21,7 +21,9 @@ static int16_t Seed(int16_t s) { return SetGenSeed(&s); }
 static int16_t Declare(int16_t p, int16_t q, int16_t count, int16_t res, float hi, float lo) {
     return MakeChromosomePool(&p, &q, &count, &res, &hi, &lo);
 }
-static int16_t Get(int16_t p, int16_t i, int16_t q, float *v) { return GetChromosomePool(&p, &i, &q, v); }
+static int16_t Get(int16_t p, int16_t i, int16_t q, float *v) {
+    return GetChromosomePool(&p, &i, &q, v);
+}
 static int16_t Put(int16_t p, int16_t i, int16_t q, std::vector<float> v) {
     return PutChromosomePool(&p, &i, &q, v.data());
 }
