@@ -1,0 +1,201 @@
+#!/usr/bin/env bash
+# test-all.sh - build TESMO32 and run every test leg this machine can run.
+#
+#   bash scripts/test-all.sh [leg...]        legs: linux linux-sanitize win32 win64
+#
+# With no argument every leg runs.  Run as root on Debian, it first installs
+# what is missing (compilers, CMake, MinGW-w64, Wine with its 32-bit half)
+# non-interactively.  Each leg is configured, built and tested with its
+# CMake preset, in build/<leg>.  A leg that cannot run here is skipped with
+# the reason; with CI=true a skipped leg counts as a failure.  The script
+# ends with a summary and exits non-zero when any leg failed.
+
+set -u -o pipefail
+
+cd "$(dirname "${BASH_SOURCE[0]}")/.."
+
+all_legs=(linux linux-sanitize win32 win64)
+if [ $# -gt 0 ]; then
+    legs=("$@")
+    for leg in "${legs[@]}"; do
+        case " ${all_legs[*]} " in
+            *" $leg "*) ;;
+            *) echo "unknown leg '$leg' (legs: ${all_legs[*]})" >&2; exit 2 ;;
+        esac
+    done
+else
+    legs=("${all_legs[@]}")
+fi
+
+ci=false
+[ "${CI:-}" = "true" ] && ci=true
+jobs=$(nproc 2>/dev/null || echo 2)
+
+say() { printf '\n=== %s\n' "$*"; }
+has() { command -v "$1" >/dev/null 2>&1; }
+wants() { case " ${legs[*]} " in *" $1 "*) return 0 ;; esac; return 1; }
+wants_windows() { wants win32 || wants win64; }
+
+# --- Packages ---------------------------------------------------------------
+
+# Debian packages each leg needs.  The win32 variants of the cross compilers
+# are enough (the library uses no threads) and are half the download of the
+# metapackages.  Wine comes without its recommends: the tests need no fonts,
+# sound or OpenGL.
+packages=(cmake make g++ binutils)
+if wants_windows; then
+    packages+=(binutils-mingw-w64-i686 binutils-mingw-w64-x86-64 wine)
+fi
+if wants win32; then
+    packages+=(g++-mingw-w64-i686-win32 wine32:i386)
+fi
+if wants win64; then
+    packages+=(g++-mingw-w64-x86-64-win32 wine64)
+fi
+
+installed() {
+    dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"
+}
+
+install_note=""
+if has dpkg-query; then
+    missing=()
+    for p in "${packages[@]}"; do
+        installed "$p" || missing+=("$p")
+    done
+    if [ ${#missing[@]} -gt 0 ]; then
+        if [ "$(id -u)" -ne 0 ]; then
+            install_note="not root, so could not install: ${missing[*]}"
+        elif ! has apt-get; then
+            install_note="no apt-get, so could not install: ${missing[*]}"
+        else
+            say "installing ${missing[*]}"
+            ok=true
+            case " ${missing[*]} " in
+                *":i386 "*)
+                    if ! dpkg --print-foreign-architectures | grep -qx i386; then
+                        dpkg --add-architecture i386 || ok=false
+                    fi ;;
+            esac
+            export DEBIAN_FRONTEND=noninteractive
+            if $ok && apt-get update -q \
+                && apt-get install -y -q --no-install-recommends "${missing[@]}"; then
+                :
+            else
+                install_note="apt-get could not install: ${missing[*]}"
+            fi
+        fi
+    fi
+else
+    install_note="not a Debian system: packages not checked"
+fi
+[ -n "$install_note" ] && echo "note: $install_note"
+
+# --- What each leg can run on -----------------------------------------------
+
+# Sets skip_reason when LEG cannot be built here, and test_skip_reason when
+# it can be built but its tests cannot run; both empty when all is there.
+leg_check() {
+    local leg=$1
+    skip_reason=""
+    test_skip_reason=""
+    if ! has cmake; then skip_reason="cmake missing"; return; fi
+    if ! has make; then skip_reason="make missing"; return; fi
+    case $leg in
+        linux)
+            has g++ || skip_reason="g++ missing" ;;
+        linux-sanitize)
+            if ! has g++; then
+                skip_reason="g++ missing"
+            elif ! echo 'int main() { return 0; }' \
+                | g++ -x c++ -fsanitize=address,undefined - -o /dev/null >/dev/null 2>&1; then
+                skip_reason="g++ cannot link AddressSanitizer/UndefinedBehaviorSanitizer programs"
+            fi ;;
+        win32|win64)
+            local triplet=i686-w64-mingw32 loader=/usr/lib/wine/wine
+            if [ "$leg" = win64 ]; then
+                triplet=x86_64-w64-mingw32 loader=/usr/lib/wine/wine64
+            fi
+            if ! has $triplet-g++-win32 && ! has $triplet-g++ && ! has $triplet-g++-posix; then
+                skip_reason="$triplet-g++ missing"
+            elif ! has wine; then
+                test_skip_reason="wine missing"
+            elif has dpkg-query && [ ! -x $loader ]; then
+                # Debian's wine runs 32-bit programs through wine32's
+                # loader and 64-bit ones through wine64's.
+                test_skip_reason="the Wine loader $loader is missing"
+            fi ;;
+    esac
+}
+
+# --- Legs ---------------------------------------------------------------------
+
+declare -A status detail
+failed=0
+
+seconds() { date +%s; }
+
+for leg in "${legs[@]}"; do
+    leg_check "$leg"
+    if [ -n "$skip_reason" ]; then
+        say "$leg: skipped: $skip_reason${install_note:+ ($install_note)}"
+        status[$leg]=skipped
+        detail[$leg]="not built: $skip_reason"
+        continue
+    fi
+
+    say "$leg: configure"
+    t0=$(seconds)
+    if ! cmake --preset "$leg"; then
+        status[$leg]=failed; detail[$leg]="configure failed after $(($(seconds) - t0))s"; failed=1; continue
+    fi
+    say "$leg: build"
+    if ! cmake --build --preset "$leg" -j "$jobs"; then
+        status[$leg]=failed; detail[$leg]="build failed after $(($(seconds) - t0))s"; failed=1; continue
+    fi
+    t1=$(seconds)
+
+    if [ -n "$test_skip_reason" ]; then
+        say "$leg: built; tests skipped: $test_skip_reason${install_note:+ ($install_note)}"
+        status[$leg]=skipped
+        detail[$leg]="built in $((t1 - t0))s; tests not run: $test_skip_reason"
+        continue
+    fi
+
+    say "$leg: test"
+    if ctest --preset "$leg" -j "$jobs" --output-on-failure; then
+        status[$leg]=passed
+    else
+        status[$leg]=failed; failed=1
+    fi
+    t2=$(seconds)
+    detail[$leg]="configure+build $((t1 - t0))s, tests $((t2 - t1))s"
+    case $leg in
+        win*)
+            # Let this leg's wineserver finish writing its prefix and exit.
+            WINEPREFIX="$PWD/build/$leg/wineprefix" timeout 60 wineserver -w 2>/dev/null || true ;;
+    esac
+done
+
+# --- Summary --------------------------------------------------------------------
+
+say "summary"
+skipped=0
+for leg in "${legs[@]}"; do
+    printf '  %-16s %-8s %s\n' "$leg" "${status[$leg]}" "${detail[$leg]:-}"
+    [ "${status[$leg]}" = skipped ] && skipped=1
+done
+if [ $skipped -eq 1 ] && $ci; then
+    echo "CI=true: a skipped leg is a failure"
+    failed=1
+fi
+if [ $failed -ne 0 ]; then
+    echo "FAILED"
+    exit 1
+fi
+if [ $skipped -eq 1 ]; then
+    echo "passed, with skipped legs (see above)"
+else
+    echo "all legs passed"
+fi
+exit 0
