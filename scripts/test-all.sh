@@ -32,7 +32,12 @@ ci=false
 jobs=$(nproc 2>/dev/null || echo 2)
 
 say() { printf '\n=== %s\n' "$*"; }
-has() { command -v "$1" >/dev/null 2>&1; }
+# A program on PATH that really is an executable file.
+has() {
+    local p
+    p=$(command -v "$1" 2>/dev/null) || return 1
+    p=$(readlink -f "$p") && [ -f "$p" ] && [ -x "$p" ]
+}
 wants() { case " ${legs[*]} " in *" $1 "*) return 0 ;; esac; return 1; }
 wants_windows() { wants win32 || wants win64; }
 
