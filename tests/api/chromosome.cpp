@@ -64,6 +64,7 @@ TEST_CASE(declaration_refusals_in_order) {
         {0, 0, 9, 0.0f, 1.0f, 0, StatusBadChromosome},   /* already declared */
         {0, 2, 1, 1.0f, 0.0f, 0, StatusBadChromosome},   /* skips one */
         {0, -1, 1, 1.0f, 0.0f, 0, StatusBadChromosome},
+        {0, 2, 9, kNaN, kNaN, 0, StatusBadChromosome},   /* number before bounds */
         {0, 1, 9, 0.0f, 1.0f, 0, StatusBadRange},        /* out of order, before resolution */
         {0, 1, 1, 1.0f, 1.0f, 0, StatusBadRange},        /* equal bounds, real */
         {0, 1, 1, 1.0f, 1.0f, 1, StatusBadRange},        /* equal bounds, integer */

@@ -98,8 +98,9 @@ TEST_CASE(distinct_kind_holds_distinct_symbols) {
     CHECK_SEED(seed);
     Seed(seed);
     struct Row { uint16_t values; int16_t length; };
+    const uint16_t minusOne = (uint16_t)(int16_t)-1; /* read as 65535 */
     const Row rows[] = {{2, 2}, {5, 5}, {10, 3}, {3, 7}, {7, 2}, {100, 100}, {4, 500},
-                        {32768, 300}, {32769, 50}, {40000, 500}, {65535, 500}};
+                        {32768, 300}, {32769, 50}, {40000, 500}, {minusOne, 500}};
     const int16_t n = 30;
     CHECK_EQ(MakePop(0, n), StatusOk);
     int16_t e = 0;

@@ -58,6 +58,7 @@ TEST_CASE(declaration_refusals_in_order) {
         {0, 0, 0, 9, 0.0f, 1.0f, StatusBadPool},         /* already declared */
         {0, 2, 3, 1, 1.0f, 0.0f, StatusBadPool},         /* skips one */
         {0, -1, 3, 1, 1.0f, 0.0f, StatusBadPool},
+        {0, 2, 3, 9, kNaN, kInf, StatusBadPool},         /* number before bounds */
         {0, 1, 0, 9, 0.0f, 1.0f, StatusBadPoolLength},
         {0, 1, 10001, 9, kNaN, 1.0f, StatusBadPoolLength},
         {0, 1, -1, 1, 1.0f, 0.0f, StatusBadPoolLength},
