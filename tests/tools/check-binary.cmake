@@ -20,6 +20,11 @@
 #                   operation under the name a caller's compiler emits:
 #                   _Name@bytes for __stdcall on 32-bit Windows
 #                   (DECORATED=ON), Name on 64-bit; and no other stub.
+#   no_x87          no object of the library (LIBRARY names a file that
+#                   lists them, one a line) does arithmetic on the x87
+#                   stack.  Loads, stores and sign or absolute-value changes
+#                   are exact and allowed: on 32-bit x86 a float or double
+#                   return value travels in st(0) by the calling convention.
 cmake_minimum_required(VERSION 3.25)
 
 foreach(v MODE LIBRARY HEADER MACROS)
@@ -190,6 +195,38 @@ elseif(MODE STREQUAL "import_library")
         endif()
     endforeach()
     compare_sets("the import library" "${expected}" "${stubs}")
+
+elseif(MODE STREQUAL "no_x87")
+    if(NOT OBJDUMP)
+        message(FATAL_ERROR "-DOBJDUMP= is required")
+    endif()
+    file(STRINGS "${LIBRARY}" objects)
+    if(NOT objects)
+        message(FATAL_ERROR "${LIBRARY} lists no object")
+    endif()
+    # Every x87 instruction that rounds a result to the precision of the
+    # x87 control word, in AT&T spelling with its optional size suffix.
+    set(arithmetic "^(fi?(add|sub|subr|mul|div|divr)[psl]?|fsqrt|fprem1?|fscale|frndint|f2xm1|fyl2x|fyl2xp1|fsin|fcos|fsincos|fptan|fpatan|fxtract)$")
+    set(problems "")
+    foreach(object IN LISTS objects)
+        tool_lines(lines ${OBJDUMP} -d --no-show-raw-insn ${object})
+        set(function "?")
+        foreach(line IN LISTS lines)
+            if(line MATCHES "^[0-9a-f]+ <(.+)>:$")
+                set(function "${CMAKE_MATCH_1}")
+            elseif(line MATCHES "^ *[0-9a-f]+:[ \t]+(f[a-z0-9]*)")
+                if(CMAKE_MATCH_1 MATCHES "${arithmetic}")
+                    get_filename_component(name "${object}" NAME)
+                    string(APPEND problems "  ${name}: ${function}: ${CMAKE_MATCH_1}\n")
+                endif()
+            endif()
+        endforeach()
+    endforeach()
+    if(problems)
+        message(FATAL_ERROR "x87 arithmetic in the library:\n${problems}")
+    endif()
+    list(LENGTH objects n)
+    message(STATUS "no x87 arithmetic in the ${n} objects of the library")
 
 else()
     message(FATAL_ERROR "unknown MODE '${MODE}'")

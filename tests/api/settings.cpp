@@ -1,0 +1,222 @@
+/*
+ * settings.cpp - the five breeding setters through the exported interface:
+ * every accepted and refused boundary of every argument, the order in which
+ * the arguments are tested, and setters at every stage of a population's
+ * life.  What a setter stores is read back from the records in
+ * tests/unit/settings_records.cpp.
+ */
+#include <bit>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <initializer_list>
+
+#include "check.h"
+#include "tesmo32.h"
+
+static int16_t Make(int16_t p, int16_t n) { return MakePopulation(&p, &n); }
+static int16_t Kill(int16_t p) { return KillPopulation(&p); }
+
+/* Float arguments travel as bit patterns, so NaN payloads arrive intact. */
+static float F(uint32_t bits) {
+    float f;
+    std::memcpy(&f, &bits, 4);
+    return f;
+}
+static constexpr uint32_t B(float f) { return std::bit_cast<uint32_t>(f); }
+
+static int16_t Strategy(int16_t p, int16_t s, uint32_t gap, uint32_t scaling) {
+    float g = F(gap), c = F(scaling);
+    return SetStrategy(&p, &s, &g, &c);
+}
+static int16_t Operators(int16_t p, int16_t k, uint32_t cross, uint32_t mut) {
+    float c = F(cross), m = F(mut);
+    return SetOperators(&p, &k, &c, &m);
+}
+static int16_t EnumOperators(int16_t p, int16_t k, uint32_t cross, uint32_t mut) {
+    float c = F(cross), m = F(mut);
+    return SetEnumOperators(&p, &k, &c, &m);
+}
+static int16_t Diversity(int16_t p, uint32_t prob, uint32_t amp) {
+    float a = F(prob), b = F(amp);
+    return SetDiversity(&p, &a, &b);
+}
+static int16_t Extinction(int16_t p, int16_t t, uint32_t rate) {
+    float r = F(rate);
+    return SetExtinction(&p, &t, &r);
+}
+
+constexpr uint32_t kHalf = B(0.5f), kOne = B(1.0f), kTwo = B(2.0f);
+
+/* Every float argument, called with v in its place and valid values
+ * elsewhere, with the shape of its accepted range. */
+enum Bound { ClosedUnit, OpenUnit, Scaling }; /* [0,1], (0,1], (1,100] */
+struct FloatArgument {
+    const char *name;
+    Bound bound;
+    int16_t refusal;
+    int16_t (*call)(int16_t p, uint32_t v);
+};
+const FloatArgument kFloatArguments[] = {
+    {"generation gap", OpenUnit, StatusBadGenerationGap,
+     [](int16_t p, uint32_t v) { return Strategy(p, 1, v, kTwo); }},
+    {"scaling multiple", Scaling, StatusBadScaling,
+     [](int16_t p, uint32_t v) { return Strategy(p, 1, kOne, v); }},
+    {"crossover probability", ClosedUnit, StatusBadCrossoverProbability,
+     [](int16_t p, uint32_t v) { return Operators(p, 1, v, kHalf); }},
+    {"mutation probability", ClosedUnit, StatusBadMutationProbability,
+     [](int16_t p, uint32_t v) { return Operators(p, 1, kHalf, v); }},
+    {"enum crossover probability", OpenUnit, StatusBadEnumCrossoverProbability,
+     [](int16_t p, uint32_t v) { return EnumOperators(p, 1, v, kHalf); }},
+    {"enum mutation probability", ClosedUnit, StatusBadEnumMutationProbability,
+     [](int16_t p, uint32_t v) { return EnumOperators(p, 0, kHalf, v); }},
+    {"diversity probability", ClosedUnit, StatusBadDiversityProbability,
+     [](int16_t p, uint32_t v) { return Diversity(p, v, kHalf); }},
+    {"diversity amplitude", ClosedUnit, StatusBadDiversityAmplitude,
+     [](int16_t p, uint32_t v) { return Diversity(p, kHalf, v); }},
+    {"extinction rate", ClosedUnit, StatusBadExtinctionRate,
+     [](int16_t p, uint32_t v) { return Extinction(p, 100, v); }},
+};
+
+/* Boundary values and whether each range accepts them. */
+struct FloatValue {
+    const char *name;
+    uint32_t bits;
+    bool closedUnit, openUnit, scaling;
+};
+const FloatValue kFloatValues[] = {
+    {"+0.0", 0x00000000u, true, false, false},
+    {"-0.0", 0x80000000u, true, false, false},
+    {"smallest positive subnormal", 0x00000001u, true, true, false},
+    {"largest subnormal", 0x007FFFFFu, true, true, false},
+    {"smallest normal", 0x00800000u, true, true, false},
+    {"smallest negative subnormal", 0x80000001u, false, false, false},
+    {"-1.0", B(-1.0f), false, false, false},
+    {"0.5", kHalf, true, true, false},
+    {"float below 1.0", 0x3F7FFFFFu, true, true, false},
+    {"1.0", kOne, true, true, false},
+    {"float above 1.0", 0x3F800001u, false, false, true},
+    {"2.0", kTwo, false, false, true},
+    {"100.0", B(100.0f), false, false, true},
+    {"float above 100.0", 0x42C80001u, false, false, false},
+    {"largest float", 0x7F7FFFFFu, false, false, false},
+    {"lowest float", 0xFF7FFFFFu, false, false, false},
+    {"+infinity", 0x7F800000u, false, false, false},
+    {"-infinity", 0xFF800000u, false, false, false},
+    {"quiet NaN", 0x7FC00000u, false, false, false},
+    {"negative quiet NaN", 0xFFC00000u, false, false, false},
+    {"NaN with payload", 0x7FC12345u, false, false, false},
+    {"signalling NaN", 0x7F800001u, false, false, false},
+};
+
+TEST_CASE(float_argument_boundaries) {
+    CHECK_EQ(Make(0, 10), StatusOk);
+    for (const FloatArgument &a : kFloatArguments)
+        for (const FloatValue &v : kFloatValues) {
+            bool accepted = a.bound == ClosedUnit ? v.closedUnit : a.bound == OpenUnit ? v.openUnit : v.scaling;
+            int16_t expected = accepted ? (int16_t)StatusOk : a.refusal;
+            int16_t got = a.call(0, v.bits);
+            if (got != expected) std::printf("  %s = %s\n", a.name, v.name);
+            CHECK_EQ(got, expected);
+        }
+    CHECK_EQ(Kill(0), StatusOk);
+}
+
+/* Every integer argument with its accepted values; the whole 16 bits are
+ * judged (257 is not 1, 256 is not 0). */
+TEST_CASE(integer_argument_boundaries) {
+    struct Row {
+        const char *name;
+        int16_t (*call)(int16_t p, int16_t v);
+        int16_t refusal;
+        std::initializer_list<int16_t> accepted, refused;
+    };
+    const Row rows[] = {
+        {"strategy", [](int16_t p, int16_t v) { return Strategy(p, v, kOne, kTwo); }, StatusBadStrategy,
+         {0, 1}, {-1, 2, 256, 257, -32768, -32767, 32767}},
+        {"crossover kind", [](int16_t p, int16_t v) { return Operators(p, v, kHalf, kHalf); },
+         StatusBadCrossoverKind, {1}, {0, -1, 2, 257, -32767, 32767}},
+        {"enum operator kind", [](int16_t p, int16_t v) { return EnumOperators(p, v, kHalf, kHalf); },
+         StatusBadEnumOperatorKind, {0, 1}, {-1, 2, 256, 257, -32768, 32767}},
+        {"extinction threshold", [](int16_t p, int16_t v) { return Extinction(p, v, kHalf); },
+         StatusBadExtinctionThreshold, {0, 1, 2, 32766, 32767}, {-1, -2, -32768}},
+    };
+    CHECK_EQ(Make(0, 10), StatusOk);
+    for (const Row &r : rows) {
+        for (int16_t v : r.accepted) {
+            if (r.call(0, v) != StatusOk) std::printf("  %s = %d\n", r.name, v);
+            CHECK_EQ(r.call(0, v), StatusOk);
+        }
+        for (int16_t v : r.refused) {
+            if (r.call(0, v) != r.refusal) std::printf("  %s = %d\n", r.name, v);
+            CHECK_EQ(r.call(0, v), r.refusal);
+        }
+    }
+    CHECK_EQ(Kill(0), StatusOk);
+}
+
+/* The population is tested first, then the arguments in order: the first
+ * failing test decides, whatever follows it. */
+TEST_CASE(first_failing_test_decides) {
+    constexpr uint32_t nan = 0x7FC00000u, bad = B(1.5f), zero = 0;
+    CHECK_EQ(Make(0, 10), StatusOk);
+    struct Row {
+        int16_t p, status;
+        int16_t (*call)(int16_t p);
+    };
+    const Row rows[] = {
+        {1, StatusBadPopulation, [](int16_t p) { return Strategy(p, 2, nan, nan); }},
+        {-1, StatusBadPopulation, [](int16_t p) { return Operators(p, 0, nan, nan); }},
+        {128, StatusBadPopulation, [](int16_t p) { return EnumOperators(p, 2, zero, nan); }},
+        {1, StatusBadPopulation, [](int16_t p) { return Diversity(p, nan, nan); }},
+        {32767, StatusBadPopulation, [](int16_t p) { return Extinction(p, -1, nan); }},
+        {0, StatusBadStrategy, [](int16_t p) { return Strategy(p, 2, zero, kOne); }},
+        {0, StatusBadGenerationGap, [](int16_t p) { return Strategy(p, 0, bad, kOne); }},
+        {0, StatusBadScaling, [](int16_t p) { return Strategy(p, 1, kHalf, kOne); }},
+        {0, StatusBadCrossoverKind, [](int16_t p) { return Operators(p, 2, bad, bad); }},
+        {0, StatusBadCrossoverProbability, [](int16_t p) { return Operators(p, 1, bad, bad); }},
+        {0, StatusBadMutationProbability, [](int16_t p) { return Operators(p, 1, kHalf, bad); }},
+        {0, StatusBadEnumOperatorKind, [](int16_t p) { return EnumOperators(p, 2, zero, bad); }},
+        {0, StatusBadEnumCrossoverProbability, [](int16_t p) { return EnumOperators(p, 0, zero, bad); }},
+        {0, StatusBadEnumMutationProbability, [](int16_t p) { return EnumOperators(p, 0, kOne, bad); }},
+        {0, StatusBadDiversityProbability, [](int16_t p) { return Diversity(p, bad, bad); }},
+        {0, StatusBadDiversityAmplitude, [](int16_t p) { return Diversity(p, zero, bad); }},
+        {0, StatusBadExtinctionThreshold, [](int16_t p) { return Extinction(p, -1, bad); }},
+        {0, StatusBadExtinctionRate, [](int16_t p) { return Extinction(p, 0, bad); }},
+    };
+    for (const Row &r : rows) CHECK_EQ(r.call(r.p), r.status);
+    CHECK_EQ(Kill(0), StatusOk);
+}
+
+/* Setters work on a population without genes, between declarations and
+ * between generations, and never keep the population from growing. */
+TEST_CASE(setters_at_every_stage) {
+    auto allSetters = [](int16_t p) {
+        return Strategy(p, 1, B(0.75f), B(1.5f)) | Operators(p, 1, B(0.6f), B(0.1f)) |
+               EnumOperators(p, 0, B(0.9f), B(0.05f)) | Diversity(p, B(0.3f), B(0.2f)) |
+               Extinction(p, 50, B(0.25f));
+    };
+    int16_t p = 7, n = 20, c = 0, res = 2, e = 0, len = 6, kind = 1, q = 0, count = 3, no = 0;
+    uint16_t values = 6;
+    float hi = 10.0f, lo = -10.0f;
+    CHECK_EQ(Make(p, n), StatusOk);
+    CHECK_EQ(allSetters(p), StatusOk);
+    CHECK_EQ(MakeChromosome(&p, &c, &res, &hi, &lo, &no), StatusOk);
+    CHECK_EQ(allSetters(p), StatusOk);
+    CHECK_EQ(MakeEnumChromosome(&p, &e, &values, &len, &kind), StatusOk);
+    CHECK_EQ(allSetters(p), StatusOk);
+    CHECK_EQ(MakeChromosomePool(&p, &q, &count, &res, &hi, &lo), StatusOk);
+    for (int g = 0; g < 3; ++g) {
+        for (int16_t i = 0; i < n; ++i) {
+            float f = (float)(i * i % 7) + (float)g;
+            CHECK_EQ(PutFitness(&p, &i, &f), StatusOk);
+        }
+        CHECK_EQ(Reproduce(&p), StatusOk);
+        CHECK_EQ(allSetters(p), StatusOk);
+    }
+    c = 1;
+    CHECK_EQ(MakeChromosome(&p, &c, &res, &hi, &lo, &no), StatusOk);
+    CHECK_EQ(Kill(p), StatusOk);
+}
+
+CHECK_MAIN()

@@ -1,0 +1,321 @@
+/*
+ * settings_records.cpp - what the five setters store, read from both
+ * records of the population: the defaults of MakePopulation, exact float
+ * patterns, full-width kinds, the partial update of a refused call, that a
+ * setter changes its own fields and nothing else, and that settings survive
+ * generation steps and extinction restarts.
+ */
+#include <bit>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <initializer_list>
+
+#include "check.h"
+#include "population/record.h"
+#include "tesmo32.h"
+
+using tesmo::CurrentRecord;
+using tesmo::NextRecord;
+using tesmo::PopulationRecord;
+
+static constexpr uint32_t B(float f) { return std::bit_cast<uint32_t>(f); }
+static float F(uint32_t bits) {
+    float f;
+    std::memcpy(&f, &bits, 4);
+    return f;
+}
+
+static int16_t Make(int16_t p, int16_t n) { return MakePopulation(&p, &n); }
+static int16_t Kill(int16_t p) { return KillPopulation(&p); }
+static int16_t Strategy(int16_t p, int16_t s, uint32_t gap, uint32_t scaling) {
+    float g = F(gap), c = F(scaling);
+    return SetStrategy(&p, &s, &g, &c);
+}
+static int16_t Operators(int16_t p, int16_t k, uint32_t cross, uint32_t mut) {
+    float c = F(cross), m = F(mut);
+    return SetOperators(&p, &k, &c, &m);
+}
+static int16_t EnumOperators(int16_t p, int16_t k, uint32_t cross, uint32_t mut) {
+    float c = F(cross), m = F(mut);
+    return SetEnumOperators(&p, &k, &c, &m);
+}
+static int16_t Diversity(int16_t p, uint32_t prob, uint32_t amp) {
+    float a = F(prob), b = F(amp);
+    return SetDiversity(&p, &a, &b);
+}
+static int16_t Extinction(int16_t p, int16_t t, uint32_t rate) {
+    float r = F(rate);
+    return SetExtinction(&p, &t, &r);
+}
+
+/* The thirteen settings, read and written as raw bits (kinds as their full
+ * 32 bits, the threshold as its 16). */
+enum Field {
+    End, Strat, Gap, Scale, CrossKind, Cross, Mut, DivProb, DivAmp, EnumKind, EnumCross, EnumMut,
+    Threshold, Rate, FieldCount
+};
+static const char *const kFieldNames[FieldCount] = {
+    "", "strategy", "generationGap", "scalingMultiple", "crossoverKind", "crossoverProbability",
+    "mutationProbability", "diversityProbability", "diversityAmplitude", "enumOperatorKind",
+    "enumCrossoverProbability", "enumMutationProbability", "extinctionThreshold", "extinctionRate"};
+
+static void *FieldAddress(PopulationRecord &r, Field f) {
+    switch (f) {
+    case Strat: return &r.strategy;
+    case Gap: return &r.generationGap;
+    case Scale: return &r.scalingMultiple;
+    case CrossKind: return &r.crossoverKind;
+    case Cross: return &r.crossoverProbability;
+    case Mut: return &r.mutationProbability;
+    case DivProb: return &r.diversityProbability;
+    case DivAmp: return &r.diversityAmplitude;
+    case EnumKind: return &r.enumOperatorKind;
+    case EnumCross: return &r.enumCrossoverProbability;
+    case EnumMut: return &r.enumMutationProbability;
+    case Threshold: return &r.extinctionThreshold;
+    case Rate: return &r.extinctionRate;
+    default: return nullptr;
+    }
+}
+static size_t FieldBytes(Field f) { return f == Threshold ? 2 : 4; }
+
+static uint32_t Read(PopulationRecord &r, Field f) {
+    uint32_t v = 0;
+    std::memcpy(&v, FieldAddress(r, f), FieldBytes(f));
+    return v;
+}
+static void Write(PopulationRecord &r, Field f, uint32_t v) {
+    std::memcpy(FieldAddress(r, f), &v, FieldBytes(f));
+}
+
+/* Both records hold bits v in field f. */
+static void CheckBoth(int16_t p, Field f, uint32_t v) {
+    uint32_t cur = Read(CurrentRecord(p), f), next = Read(NextRecord(p), f);
+    if (cur != v || next != v) std::printf("  field %s\n", kFieldNames[f]);
+    CHECK_EQ(cur, v);
+    CHECK_EQ(next, v);
+}
+
+struct Change {
+    Field field;
+    uint32_t bits;
+};
+
+/* Run call on population p and check that it returns status and that both
+ * records afterwards equal what they were before with exactly the listed
+ * changes: no other field, setting or not, moves. */
+static void CheckCall(int16_t p, int16_t (*call)(int16_t), int16_t status,
+                      std::initializer_list<Change> changes) {
+    PopulationRecord cur, next;
+    std::memcpy(&cur, &CurrentRecord(p), sizeof cur);
+    std::memcpy(&next, &NextRecord(p), sizeof next);
+    for (const Change &c : changes) {
+        Write(cur, c.field, c.bits);
+        Write(next, c.field, c.bits);
+    }
+    CHECK_EQ(call(p), status);
+    CHECK(std::memcmp(&cur, &CurrentRecord(p), sizeof cur) == 0);
+    CHECK(std::memcmp(&next, &NextRecord(p), sizeof next) == 0);
+    for (const Change &c : changes) CheckBoth(p, c.field, c.bits);
+}
+
+TEST_CASE(defaults_of_a_new_population_in_both_records) {
+    const Change defaults[] = {
+        {Strat, 1},           {Gap, B(1.0f)},        {Scale, B(2.0f)},       {CrossKind, 1},
+        {Cross, 0x3F4CCCCDu}, /* 0.8f */             {Mut, 0x3CA3D70Au},     /* 0.02f */
+        {DivProb, 0},         {DivAmp, 0},           {EnumKind, 1},          {EnumCross, 0x3F333333u}, /* 0.7f */
+        {EnumMut, 0},         {Threshold, 32767},    {Rate, 0},
+    };
+    /* A new population, and one made again in a slot whose settings had
+     * all been changed. */
+    for (int round = 0; round < 2; ++round) {
+        CHECK_EQ(Make(3, 12), StatusOk);
+        for (const Change &d : defaults) CheckBoth(3, d.field, d.bits);
+        CHECK_EQ(Strategy(3, 0, B(0.5f), B(3.0f)), StatusOk);
+        CHECK_EQ(Operators(3, 1, B(0.1f), B(0.9f)), StatusOk);
+        CHECK_EQ(EnumOperators(3, 0, B(0.2f), B(0.3f)), StatusOk);
+        CHECK_EQ(Diversity(3, B(0.4f), B(0.6f)), StatusOk);
+        CHECK_EQ(Extinction(3, 5, B(0.7f)), StatusOk);
+        CHECK_EQ(Kill(3), StatusOk);
+    }
+}
+
+/* The worked cases of a refused call: the arguments before the refused one
+ * are stored in both records, the refused one and those after it are not,
+ * and a refusal of the first tested argument changes nothing. */
+TEST_CASE(refused_call_keeps_the_arguments_before_the_refusal) {
+    const uint32_t half = B(0.5f);
+    struct Row {
+        const char *what;
+        int16_t (*call)(int16_t);
+        int16_t status;
+        std::initializer_list<Change> changes;
+    };
+    const Row rows[] = {
+        {"strategy 0, gap 1.5", [](int16_t p) { return Strategy(p, 0, B(1.5f), B(2.0f)); },
+         StatusBadGenerationGap, {{Strat, 0}}},
+        {"strategy 1, gap 0.5, scaling 1.0", [](int16_t p) { return Strategy(p, 1, B(0.5f), B(1.0f)); },
+         StatusBadScaling, {{Strat, 1}, {Gap, half}}},
+        {"strategy 2", [](int16_t p) { return Strategy(p, 2, B(0.5f), B(3.0f)); }, StatusBadStrategy, {}},
+        {"crossover kind 0", [](int16_t p) { return Operators(p, 0, B(0.5f), B(0.5f)); },
+         StatusBadCrossoverKind, {}},
+        {"crossover kind 2", [](int16_t p) { return Operators(p, 2, B(0.5f), B(0.5f)); },
+         StatusBadCrossoverKind, {}},
+        {"crossover 1.5", [](int16_t p) { return Operators(p, 1, B(1.5f), B(0.5f)); },
+         StatusBadCrossoverProbability, {{CrossKind, 1}}},
+        {"crossover 0.5, mutation 1.5", [](int16_t p) { return Operators(p, 1, B(0.5f), B(1.5f)); },
+         StatusBadMutationProbability, {{CrossKind, 1}, {Cross, half}}},
+        {"enum kind 0, crossover 0", [](int16_t p) { return EnumOperators(p, 0, 0, B(0.5f)); },
+         StatusBadEnumCrossoverProbability, {{EnumKind, 0}}},
+        {"enum kind 0, crossover -0", [](int16_t p) { return EnumOperators(p, 0, 0x80000000u, B(0.5f)); },
+         StatusBadEnumCrossoverProbability, {{EnumKind, 0}}},
+        {"enum kind -1", [](int16_t p) { return EnumOperators(p, -1, B(0.5f), B(0.5f)); },
+         StatusBadEnumOperatorKind, {}},
+        {"enum crossover 0.5, mutation NaN",
+         [](int16_t p) { return EnumOperators(p, 0, B(0.5f), 0x7FC00000u); },
+         StatusBadEnumMutationProbability, {{EnumKind, 0}, {EnumCross, half}}},
+        {"diversity -0.5", [](int16_t p) { return Diversity(p, B(-0.5f), B(0.5f)); },
+         StatusBadDiversityProbability, {}},
+        {"diversity 0.5, amplitude inf", [](int16_t p) { return Diversity(p, B(0.5f), 0x7F800000u); },
+         StatusBadDiversityAmplitude, {{DivProb, half}}},
+        {"threshold -1", [](int16_t p) { return Extinction(p, -1, B(0.5f)); },
+         StatusBadExtinctionThreshold, {}},
+        {"threshold 0, rate 1.5", [](int16_t p) { return Extinction(p, 0, B(1.5f)); },
+         StatusBadExtinctionRate, {{Threshold, 0}}},
+        {"bad population", [](int16_t) { return Strategy(4, 0, B(0.5f), B(3.0f)); }, StatusBadPopulation, {}},
+    };
+    for (const Row &r : rows) {
+        /* Each case starts from the defaults. */
+        CHECK_EQ(Make(2, 10), StatusOk);
+        int before = check::Failures();
+        CheckCall(2, r.call, r.status, r.changes);
+        if (check::Failures() != before) std::printf("  case: %s\n", r.what);
+        CHECK_EQ(Kill(2), StatusOk);
+    }
+}
+
+/* Accepted values are stored as the exact pattern received, into the full
+ * field: each field is first filled with a pattern no setter writes. */
+TEST_CASE(accepted_values_are_stored_bit_for_bit) {
+    struct Row {
+        const char *what;
+        int16_t (*call)(int16_t);
+        std::initializer_list<Change> stored;
+    };
+    const Row rows[] = {
+        {"negative zeros", [](int16_t p) { return Operators(p, 1, 0x80000000u, 0x80000000u); },
+         {{CrossKind, 1}, {Cross, 0x80000000u}, {Mut, 0x80000000u}}},
+        {"positive zeros", [](int16_t p) { return Diversity(p, 0, 0); }, {{DivProb, 0}, {DivAmp, 0}}},
+        {"negative zero rate, threshold 0", [](int16_t p) { return Extinction(p, 0, 0x80000000u); },
+         {{Threshold, 0}, {Rate, 0x80000000u}}},
+        {"smallest subnormals in open bounds",
+         [](int16_t p) { return Strategy(p, 0, 0x00000001u, 0x3F800001u); },
+         {{Strat, 0}, {Gap, 0x00000001u}, {Scale, 0x3F800001u}}},
+        {"enum kind 1, subnormal crossover, -0 mutation",
+         [](int16_t p) { return EnumOperators(p, 1, 0x00000001u, 0x80000000u); },
+         {{EnumKind, 1}, {EnumCross, 0x00000001u}, {EnumMut, 0x80000000u}}},
+        {"enum kind 0", [](int16_t p) { return EnumOperators(p, 0, B(1.0f), B(1.0f)); },
+         {{EnumKind, 0}, {EnumCross, B(1.0f)}, {EnumMut, B(1.0f)}}},
+        {"upper bounds", [](int16_t p) { return Strategy(p, 1, B(1.0f), B(100.0f)); },
+         {{Strat, 1}, {Gap, B(1.0f)}, {Scale, B(100.0f)}}},
+        {"inexact decimals", [](int16_t p) { return Diversity(p, B(1.0f / 3.0f), B(0.1f)); },
+         {{DivProb, B(1.0f / 3.0f)}, {DivAmp, B(0.1f)}}},
+        {"largest threshold", [](int16_t p) { return Extinction(p, 32767, 0x3F7FFFFFu); },
+         {{Threshold, 32767}, {Rate, 0x3F7FFFFFu}}},
+    };
+    for (const Row &r : rows) {
+        CHECK_EQ(Make(2, 10), StatusOk);
+        for (int f = Strat; f < FieldCount; ++f) {
+            Write(CurrentRecord(2), (Field)f, 0xA5A5A5A5u);
+            Write(NextRecord(2), (Field)f, 0xA5A5A5A5u);
+        }
+        int before = check::Failures();
+        CheckCall(2, r.call, StatusOk, r.stored);
+        if (check::Failures() != before) std::printf("  case: %s\n", r.what);
+        CHECK_EQ(Kill(2), StatusOk);
+    }
+}
+
+/* A refused value never reaches either record, whatever it is. */
+TEST_CASE(refused_values_are_not_stored) {
+    const uint32_t refused[] = {0x80000001u, 0x7F800000u, 0xFF800000u, 0x7FC00000u,
+                                0xFFC00001u, 0x7F800001u, 0x42C80001u /* above 100 */, B(-1.0f)};
+    CHECK_EQ(Make(2, 10), StatusOk);
+    static uint32_t v;
+    for (uint32_t bits : refused) {
+        v = bits;
+        CheckCall(2, [](int16_t p) { return Operators(p, 1, v, B(0.5f)); }, StatusBadCrossoverProbability, {});
+        CheckCall(2, [](int16_t p) { return Diversity(p, B(0.25f), v); }, StatusBadDiversityAmplitude,
+                  {{DivProb, B(0.25f)}});
+        CheckCall(2, [](int16_t p) { return Extinction(p, 9, v); }, StatusBadExtinctionRate, {{Threshold, 9}});
+        CheckCall(2, [](int16_t p) { return EnumOperators(p, 1, v, B(0.5f)); },
+                  StatusBadEnumCrossoverProbability, {{EnumKind, 1}});
+        CheckCall(2, [](int16_t p) { return Strategy(p, 1, B(0.5f), v); }, StatusBadScaling,
+                  {{Strat, 1}, {Gap, B(0.5f)}});
+    }
+    CHECK_EQ(Kill(2), StatusOk);
+}
+
+/* Setters work on the records alone: between declarations, each next
+ * declaration still grows the blocks, which the platform refuses for a
+ * block left locked. */
+TEST_CASE(setters_between_declarations) {
+    int16_t p = 6, c = 0, res = 3, no = 0, e = 0, len = 4, kind = 0, q = 0, count = 5;
+    uint16_t values = 9;
+    float hi = 1.0f, lo = -1.0f;
+    CHECK_EQ(Make(p, 16), StatusOk);
+    CheckCall(p, [](int16_t pop) { return Strategy(pop, 0, B(0.5f), B(4.0f)); }, StatusOk,
+              {{Strat, 0}, {Gap, B(0.5f)}, {Scale, B(4.0f)}});
+    CHECK_EQ(MakeChromosome(&p, &c, &res, &hi, &lo, &no), StatusOk);
+    CheckCall(p, [](int16_t pop) { return Operators(pop, 1, B(0.25f), B(0.125f)); }, StatusOk,
+              {{CrossKind, 1}, {Cross, B(0.25f)}, {Mut, B(0.125f)}});
+    CHECK_EQ(MakeEnumChromosome(&p, &e, &values, &len, &kind), StatusOk);
+    CheckCall(p, [](int16_t pop) { return Diversity(pop, B(0.75f), B(0.0625f)); }, StatusOk,
+              {{DivProb, B(0.75f)}, {DivAmp, B(0.0625f)}});
+    CHECK_EQ(MakeChromosomePool(&p, &q, &count, &res, &hi, &lo), StatusOk);
+    CheckCall(p, [](int16_t pop) { return Extinction(pop, 8, B(0.375f)); }, StatusOk,
+              {{Threshold, 8}, {Rate, B(0.375f)}});
+    c = 1;
+    CHECK_EQ(MakeChromosome(&p, &c, &res, &hi, &lo, &no), StatusOk);
+    CHECK_EQ(Kill(p), StatusOk);
+}
+
+/* Both records keep every setting through generation steps, which exchange
+ * the records, and through extinction restarts, which borrow the two
+ * mutation probabilities for their duration. */
+TEST_CASE(settings_survive_generations_and_restarts) {
+    int16_t p = 1, n = 12, c = 0, res = 2, no = 0, e = 0, len = 5, kind = 1;
+    uint16_t values = 5;
+    float hi = 5.0f, lo = -5.0f;
+    CHECK_EQ(Make(p, n), StatusOk);
+    CHECK_EQ(MakeChromosome(&p, &c, &res, &hi, &lo, &no), StatusOk);
+    CHECK_EQ(MakeEnumChromosome(&p, &e, &values, &len, &kind), StatusOk);
+    CHECK_EQ(Strategy(p, 1, B(0.75f), B(1.5f)), StatusOk);
+    CHECK_EQ(Operators(p, 1, B(0.6f), B(0.02f)), StatusOk);
+    CHECK_EQ(EnumOperators(p, 0, B(0.9f), B(0.05f)), StatusOk);
+    CHECK_EQ(Diversity(p, B(0.3f), B(0.2f)), StatusOk);
+    const Change set[] = {
+        {Strat, 1},         {Gap, B(0.75f)},     {Scale, B(1.5f)},   {CrossKind, 1},
+        {Cross, B(0.6f)},   {Mut, B(0.02f)},     {DivProb, B(0.3f)}, {DivAmp, B(0.2f)},
+        {EnumKind, 0},      {EnumCross, B(0.9f)}, {EnumMut, B(0.05f)},
+    };
+    /* Threshold 32767 first (ordinary steps), then 0 (a restart every step,
+     * at rate 1.0). */
+    for (int16_t threshold : {32767, 0}) {
+        CHECK_EQ(Extinction(p, threshold, B(1.0f)), StatusOk);
+        for (int g = 0; g < 3; ++g) {
+            for (int16_t i = 0; i < n; ++i) {
+                float f = (float)((i * 5 + g) % n);
+                CHECK_EQ(PutFitness(&p, &i, &f), StatusOk);
+            }
+            CHECK_EQ(Reproduce(&p), StatusOk);
+            for (const Change &s : set) CheckBoth(p, s.field, s.bits);
+            CheckBoth(p, Threshold, (uint16_t)threshold);
+            CheckBoth(p, Rate, B(1.0f));
+        }
+    }
+    CHECK_EQ(Kill(p), StatusOk);
+}
+
+CHECK_MAIN()
