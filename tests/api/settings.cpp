@@ -2,8 +2,8 @@
  * settings.cpp - the five breeding setters through the exported interface:
  * every accepted and refused boundary of every argument, the order in which
  * the arguments are tested, and setters at every stage of a population's
- * life.  What a setter stores is read back from the records in
- * tests/unit/settings_records.cpp.
+ * life.  What a setter stores is read back from both records by the unit
+ * test settings_records.
  */
 #include <bit>
 #include <cstdint>
@@ -18,31 +18,36 @@ static int16_t Make(int16_t p, int16_t n) { return MakePopulation(&p, &n); }
 static int16_t Kill(int16_t p) { return KillPopulation(&p); }
 
 /* Float arguments travel as bit patterns, so NaN payloads arrive intact. */
-static float F(uint32_t bits) {
-    float f;
-    std::memcpy(&f, &bits, 4);
-    return f;
-}
+static void Load(float &f, uint32_t bits) { std::memcpy(&f, &bits, 4); }
 static constexpr uint32_t B(float f) { return std::bit_cast<uint32_t>(f); }
 
 static int16_t Strategy(int16_t p, int16_t s, uint32_t gap, uint32_t scaling) {
-    float g = F(gap), c = F(scaling);
+    float g, c;
+    Load(g, gap);
+    Load(c, scaling);
     return SetStrategy(&p, &s, &g, &c);
 }
 static int16_t Operators(int16_t p, int16_t k, uint32_t cross, uint32_t mut) {
-    float c = F(cross), m = F(mut);
+    float c, m;
+    Load(c, cross);
+    Load(m, mut);
     return SetOperators(&p, &k, &c, &m);
 }
 static int16_t EnumOperators(int16_t p, int16_t k, uint32_t cross, uint32_t mut) {
-    float c = F(cross), m = F(mut);
+    float c, m;
+    Load(c, cross);
+    Load(m, mut);
     return SetEnumOperators(&p, &k, &c, &m);
 }
 static int16_t Diversity(int16_t p, uint32_t prob, uint32_t amp) {
-    float a = F(prob), b = F(amp);
+    float a, b;
+    Load(a, prob);
+    Load(b, amp);
     return SetDiversity(&p, &a, &b);
 }
 static int16_t Extinction(int16_t p, int16_t t, uint32_t rate) {
-    float r = F(rate);
+    float r;
+    Load(r, rate);
     return SetExtinction(&p, &t, &r);
 }
 
@@ -143,14 +148,12 @@ TEST_CASE(integer_argument_boundaries) {
     };
     CHECK_EQ(Make(0, 10), StatusOk);
     for (const Row &r : rows) {
-        for (int16_t v : r.accepted) {
-            if (r.call(0, v) != StatusOk) std::printf("  %s = %d\n", r.name, v);
-            CHECK_EQ(r.call(0, v), StatusOk);
-        }
-        for (int16_t v : r.refused) {
-            if (r.call(0, v) != r.refusal) std::printf("  %s = %d\n", r.name, v);
-            CHECK_EQ(r.call(0, v), r.refusal);
-        }
+        for (bool accept : {true, false})
+            for (int16_t v : accept ? r.accepted : r.refused) {
+                int16_t expected = accept ? (int16_t)StatusOk : r.refusal, got = r.call(0, v);
+                if (got != expected) std::printf("  %s = %d\n", r.name, v);
+                CHECK_EQ(got, expected);
+            }
     }
     CHECK_EQ(Kill(0), StatusOk);
 }

@@ -20,32 +20,37 @@ using tesmo::NextRecord;
 using tesmo::PopulationRecord;
 
 static constexpr uint32_t B(float f) { return std::bit_cast<uint32_t>(f); }
-static float F(uint32_t bits) {
-    float f;
-    std::memcpy(&f, &bits, 4);
-    return f;
-}
+static void Load(float &f, uint32_t bits) { std::memcpy(&f, &bits, 4); }
 
 static int16_t Make(int16_t p, int16_t n) { return MakePopulation(&p, &n); }
 static int16_t Kill(int16_t p) { return KillPopulation(&p); }
 static int16_t Strategy(int16_t p, int16_t s, uint32_t gap, uint32_t scaling) {
-    float g = F(gap), c = F(scaling);
+    float g, c;
+    Load(g, gap);
+    Load(c, scaling);
     return SetStrategy(&p, &s, &g, &c);
 }
 static int16_t Operators(int16_t p, int16_t k, uint32_t cross, uint32_t mut) {
-    float c = F(cross), m = F(mut);
+    float c, m;
+    Load(c, cross);
+    Load(m, mut);
     return SetOperators(&p, &k, &c, &m);
 }
 static int16_t EnumOperators(int16_t p, int16_t k, uint32_t cross, uint32_t mut) {
-    float c = F(cross), m = F(mut);
+    float c, m;
+    Load(c, cross);
+    Load(m, mut);
     return SetEnumOperators(&p, &k, &c, &m);
 }
 static int16_t Diversity(int16_t p, uint32_t prob, uint32_t amp) {
-    float a = F(prob), b = F(amp);
+    float a, b;
+    Load(a, prob);
+    Load(b, amp);
     return SetDiversity(&p, &a, &b);
 }
 static int16_t Extinction(int16_t p, int16_t t, uint32_t rate) {
-    float r = F(rate);
+    float r;
+    Load(r, rate);
     return SetExtinction(&p, &t, &r);
 }
 
@@ -206,7 +211,8 @@ TEST_CASE(accepted_values_are_stored_bit_for_bit) {
     const Row rows[] = {
         {"negative zeros", [](int16_t p) { return Operators(p, 1, 0x80000000u, 0x80000000u); },
          {{CrossKind, 1}, {Cross, 0x80000000u}, {Mut, 0x80000000u}}},
-        {"positive zeros", [](int16_t p) { return Diversity(p, 0, 0); }, {{DivProb, 0}, {DivAmp, 0}}},
+        {"zeros of both signs", [](int16_t p) { return Diversity(p, 0x80000000u, 0); },
+         {{DivProb, 0x80000000u}, {DivAmp, 0}}},
         {"negative zero rate, threshold 0", [](int16_t p) { return Extinction(p, 0, 0x80000000u); },
          {{Threshold, 0}, {Rate, 0x80000000u}}},
         {"smallest subnormals in open bounds",
