@@ -137,6 +137,8 @@ leg_check() {
 
 declare -A status detail
 failed=0
+tests_passed=0
+tests_failed=0
 
 seconds() { date +%s; }
 
@@ -168,13 +170,24 @@ for leg in "${legs[@]}"; do
     fi
 
     say "$leg: test"
-    if ctest --preset "$leg" -j "$jobs" --output-on-failure; then
+    log="build/$leg/ctest-output.log"
+    ctest --preset "$leg" -j "$jobs" --output-on-failure 2>&1 | tee "$log"
+    if [ "${PIPESTATUS[0]}" -eq 0 ]; then
         status[$leg]=passed
     else
         status[$leg]=failed; failed=1
     fi
     t2=$(seconds)
-    detail[$leg]="configure+build $((t1 - t0))s, tests $((t2 - t1))s"
+    # ctest closes with "N% tests passed, F tests failed out of T".
+    counts=$(sed -n 's/^[0-9]*% tests passed, \([0-9]*\) tests\{0,1\} failed out of \([0-9]*\).*/\1 \2/p' "$log" | tail -1)
+    tests_note=""
+    if [ -n "$counts" ]; then
+        read -r f t <<<"$counts"
+        tests_passed=$((tests_passed + t - f))
+        tests_failed=$((tests_failed + f))
+        tests_note="$((t - f))/$t tests passed; "
+    fi
+    detail[$leg]="${tests_note}configure+build $((t1 - t0))s, tests $((t2 - t1))s"
     case $leg in
         win*)
             # Let this leg's wineserver finish writing its prefix and exit.
@@ -190,6 +203,8 @@ for leg in "${legs[@]}"; do
     printf '  %-16s %-8s %s\n' "$leg" "${status[$leg]}" "${detail[$leg]:-}"
     [ "${status[$leg]}" = skipped ] && skipped=1
 done
+# Test executables summed over the legs that ran.
+echo "tests: $tests_passed passed, $tests_failed failed"
 if [ $skipped -eq 1 ] && $ci; then
     echo "CI=true: a skipped leg is a failure"
     failed=1
