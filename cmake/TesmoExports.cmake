@@ -122,7 +122,7 @@ function(tesmo_parse_header prefix header defined)
     _tesmo_strip_comments("${text}" text)
     # Join continued lines, keeping the line count.
     string(REPLACE "\\\n" " " text "${text}")
-    # Characters that CMake lists treat specially.
+    # Characters that have a meaning in CMake lists.
     string(REPLACE ";" "@TESMO_SEMI@" text "${text}")
     string(REPLACE "[" "@TESMO_LB@" text "${text}")
     string(REPLACE "]" "@TESMO_RB@" text "${text}")

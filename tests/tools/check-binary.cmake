@@ -42,7 +42,7 @@ file(STRINGS "${MACROS}" macros)
 tesmo_parse_header(H "${HEADER}" "${macros}")
 
 # Run a tool and hand back its output as a list of lines.  Characters that
-# CMake lists treat specially are neutralised first.
+# have a meaning in CMake lists are neutralised first.
 function(tool_lines out)
     execute_process(COMMAND ${ARGN}
         OUTPUT_VARIABLE text ERROR_VARIABLE err RESULT_VARIABLE rc)
