@@ -1,0 +1,254 @@
+"""Tests of the Python binding, with the standard library's unittest.
+
+    TESMO32_LIBRARY=build/linux/bin/libtesmo32.so python3 -m unittest test_tesmo32
+
+Without TESMO32_LIBRARY the binding looks in the build tree.  The tests that
+need numpy are skipped when it is not installed.
+"""
+
+import ctypes
+import os
+import sys
+import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(os.path.dirname(HERE))
+sys.path.insert(0, HERE)
+sys.path.insert(0, os.path.join(ROOT, "tests", "docs"))
+
+import tesmo32  # noqa: E402
+import tesmo_header  # noqa: E402
+
+HEADER = os.path.join(ROOT, "include", "tesmo32.h")
+
+
+class TestCase(unittest.TestCase):
+    def tearDown(self):
+        # Every test leaves the population table empty.
+        with self.assertRaises(tesmo32.TesmoError):
+            tesmo32.max_population()
+
+    def assertListAlmostEqual(self, values, expected):
+        self.assertEqual(len(values), len(expected))
+        for value, wanted in zip(values, expected):
+            self.assertAlmostEqual(value, wanted, places=4)
+
+    def assertStatus(self, status, function, *args):
+        with self.assertRaises(tesmo32.TesmoError) as caught:
+            function(*args)
+        self.assertEqual(caught.exception.status, status)
+        self.assertEqual(caught.exception.name, tesmo32.STATUS_NAMES[status])
+        return caught.exception
+
+
+class HeaderAgreement(TestCase):
+    def test_status_names_and_numbers_are_the_headers(self):
+        self.assertEqual(sorted(tesmo32.STATUS_NAMES.items()),
+                         sorted((n, s) for s, n in tesmo_header.statuses(HEADER)))
+        for name, number in tesmo_header.statuses(HEADER):
+            self.assertEqual(getattr(tesmo32, name), number)
+
+    def test_every_operation_has_the_headers_argument_types(self):
+        types = {"int16_t *": ctypes.c_int16, "uint16_t *": ctypes.c_uint16, "float *": ctypes.c_float}
+        ops = {op.name: op for op in tesmo_header.operations(HEADER, {"_WIN32"})}
+        self.assertEqual(set(tesmo32._PROTOTYPES), set(ops))
+        for name, pointees in tesmo32._PROTOTYPES.items():
+            self.assertEqual(list(pointees), [types[t] for t, _ in ops[name].args], name)
+
+
+class Loading(TestCase):
+    def test_explicit_path_and_environment(self):
+        path = tesmo32.library_path()
+        self.assertTrue(os.path.exists(path), path)
+        self.assertIsNotNone(tesmo32.load(path))
+        self.assertEqual(tesmo32.size_of(1), 36)
+
+    def test_missing_library_is_a_clear_error(self):
+        with self.assertRaises(FileNotFoundError) as caught:
+            tesmo32.load(os.path.join(HERE, "no-such-library.so"))
+        self.assertIn("TESMO32_LIBRARY", str(caught.exception))
+        tesmo32.load()
+
+
+class ModuleFunctions(TestCase):
+    def test_size_of(self):
+        self.assertEqual([tesmo32.size_of(s) for s in (1, 2, 3, 4)], [36, 12, 108, 27648])
+        error = self.assertStatus(tesmo32.StatusUnavailable, tesmo32.size_of, 5)
+        self.assertEqual(str(error), "GetSize: StatusUnavailable (1)")
+        self.assertEqual(error.operation, "GetSize")
+
+    def test_tour_length(self):
+        self.assertEqual(tesmo32.tour_length([0, 1, 2], [0.0, 3.0, 3.0], [0.0, 0.0, 4.0]), 12.0)
+        self.assertEqual(tesmo32.tour_length([], [], []), 0.0)
+        with self.assertRaises(ValueError):
+            tesmo32.tour_length([0, 3], [0.0, 1.0], [0.0, 1.0])
+
+    def test_population_numbers(self):
+        self.assertStatus(tesmo32.StatusNoPopulation, tesmo32.max_population)
+        first = tesmo32.next_population()
+        with tesmo32.Population(4) as a, tesmo32.Population(4, 9) as b:
+            self.assertEqual(a.number, first)
+            self.assertEqual(b.number, 9)
+            self.assertEqual(tesmo32.max_population(), 9)
+            self.assertStatus(tesmo32.StatusBadPopulation, tesmo32.Population, 4, 9)
+        self.assertEqual(tesmo32.next_population(), first)
+
+    def test_arguments_that_do_not_fit_are_refused_before_the_call(self):
+        with self.assertRaises(ValueError):
+            tesmo32.set_seed(40000)
+        with self.assertRaises(TypeError):
+            tesmo32.set_seed(1.5)
+
+
+class Populations(TestCase):
+    def test_counters_and_refusals(self):
+        self.assertStatus(tesmo32.StatusBadPopulationSize, tesmo32.Population, 3)
+        with tesmo32.Population(10) as pop:
+            self.assertEqual(pop.params(), (0, 10, 0, 0, 0))
+            self.assertEqual(pop.size, 10)
+            self.assertStatus(tesmo32.StatusNoChromosomes, pop.reproduce)
+            self.assertStatus(tesmo32.StatusBadIndividual, pop.put_fitness, 10, 1.0)
+        self.assertStatus(tesmo32.StatusBadPopulation, pop.put_fitness, 0, 1.0)
+        self.assertStatus(tesmo32.StatusBadPopulation, pop.kill)
+
+    def test_scalar_chromosomes(self):
+        with tesmo32.Population(8) as pop:
+            real = pop.make_chromosome(-1.0, 1.0, resolution=3)
+            whole = pop.make_chromosome(0, 9, integer=True)
+            self.assertEqual((real, whole), (0, 1))
+            self.assertEqual(pop.params().chromosomes, 2)
+            for i in range(8):
+                self.assertTrue(-1.0 <= pop.get_chromosome(i, real) <= 1.0)
+                self.assertIn(pop.get_chromosome(i, whole), range(10))
+            pop.put_chromosome(3, real, 1.0)
+            pop.put_chromosome(3, whole, 7.9)  # integers are truncated
+            self.assertEqual(pop.get_chromosome(3, real), 1.0)
+            self.assertEqual(pop.get_chromosome(3, whole), 7.0)
+            self.assertStatus(tesmo32.StatusValueOutOfRange, pop.put_chromosome, 3, real, 2.0)
+            self.assertStatus(tesmo32.StatusBadChromosome, pop.get_chromosome, 3, 2)
+            self.assertStatus(tesmo32.StatusBadRange, pop.make_chromosome, 1.0, 0.0)
+            self.assertStatus(tesmo32.StatusBadResolution, pop.make_chromosome, 0.0, 1.0, 4)
+
+    def test_pools_as_lists(self):
+        with tesmo32.Population(4) as pop:
+            pool = pop.make_pool(5, 0.0, 4.0)
+            values = pop.get_pool(0, pool)
+            self.assertEqual(len(values), 5)
+            self.assertTrue(all(0.0 <= v <= 4.0 for v in values))
+            pop.put_pool(1, pool, [0.0, 1.0, 2.0, 3.0, 4.0])  # 16-bit codes: within 1e-4
+            self.assertListAlmostEqual(pop.get_pool(1, pool), [0.0, 1.0, 2.0, 3.0, 4.0])
+            with self.assertRaises(ValueError):
+                pop.put_pool(1, pool, [1.0, 2.0])
+            self.assertStatus(tesmo32.StatusPoolValueOutOfRange, pop.put_pool, 1, pool, [0, 0, 9, 0, 0])
+            self.assertListAlmostEqual(pop.get_pool(1, pool), [0.0, 0.0, 2.0, 3.0, 4.0])  # up to 9
+            self.assertStatus(tesmo32.StatusBadPool, pop.get_pool, 0, 1)
+            self.assertStatus(tesmo32.StatusBadIndividual, pop.get_pool, 4, 1)
+            self.assertStatus(tesmo32.StatusBadPoolLength, pop.make_pool, 0, 0.0, 1.0)
+
+    def test_enum_chromosomes_as_lists(self):
+        with tesmo32.Population(6) as pop:
+            tour = pop.make_enum(7, 7, kind=1)
+            free = pop.make_enum(3, 10, kind=0)
+            self.assertEqual(pop.enum_params(tour), (7, 7))
+            self.assertEqual(pop.enum_params(free), (3, 10))
+            for i in range(6):
+                self.assertEqual(sorted(pop.get_enum(i, tour)), list(range(7)))
+                self.assertTrue(all(0 <= v < 3 for v in pop.get_enum(i, free)))
+            pop.put_enum(2, tour, [6, 5, 4, 3, 2, 1, 0])
+            self.assertEqual(pop.get_enum(2, tour), [6, 5, 4, 3, 2, 1, 0])
+            with self.assertRaises(ValueError):
+                pop.put_enum(2, tour, [0, 1])
+            self.assertStatus(tesmo32.StatusBadEnumChromosome, pop.enum_params, 2)
+            self.assertStatus(tesmo32.StatusBadEnumLength, pop.make_enum, 5, 1)
+
+    def test_fitness_best_and_mean(self):
+        with tesmo32.Population(4) as pop:
+            pop.put_fitnesses([1.0, 7.0, 3.0, 7.0])
+            self.assertEqual(pop.get_fitnesses(), [1.0, 7.0, 3.0, 7.0])
+            self.assertEqual(pop.get_fitness(2), 3.0)
+            self.assertEqual(pop.best(), (1, 7.0))
+            self.assertEqual(pop.mean(), 4.5)
+
+    def test_setters(self):
+        with tesmo32.Population(4) as pop:
+            pop.set_strategy(0, 0.5, 3.0)
+            pop.set_operators(crossover=0.9, mutation=0.0)
+            pop.set_enum_operators(kind=0, crossover=1.0, mutation=0.1)
+            pop.set_diversity(0.5, 0.1)
+            pop.set_extinction(10, 0.2)
+            self.assertStatus(tesmo32.StatusBadStrategy, pop.set_strategy, 2)
+            self.assertStatus(tesmo32.StatusBadScaling, pop.set_strategy, 1, 0.5, 1.0)
+            self.assertStatus(tesmo32.StatusBadCrossoverKind, pop.set_operators, 0)
+            self.assertStatus(tesmo32.StatusBadEnumCrossoverProbability, pop.set_enum_operators, 1, 0.0)
+            self.assertStatus(tesmo32.StatusBadDiversityAmplitude, pop.set_diversity, 0.5, 2.0)
+            self.assertStatus(tesmo32.StatusBadExtinctionThreshold, pop.set_extinction, -1, 0.0)
+
+    def test_reproduce(self):
+        with tesmo32.Population(20) as pop:
+            x = pop.make_chromosome(0.0, 10.0)
+            for generation in range(3):
+                pop.put_fitnesses(-(pop.get_chromosome(i, x) - 3.0) ** 2 for i in range(20))
+                pop.reproduce()
+            self.assertEqual(pop.generation, 3)
+            pop.put_fitnesses([1.0] * 20)
+            self.assertStatus(tesmo32.StatusCannotScale, pop.reproduce)
+
+    def test_same_seed_same_populations(self):
+        def run():
+            tesmo32.set_seed(-7)
+            with tesmo32.Population(12) as pop:
+                pop.make_chromosome(-5.0, 5.0)
+                pop.make_enum(9, 9)
+                pop.make_pool(3, 0.0, 1.0, resolution=1)
+                for generation in range(5):
+                    pop.put_fitnesses(pop.get_chromosome(i, 0) for i in range(12))
+                    pop.reproduce()
+                return [(pop.get_chromosome(i, 0), pop.get_enum(i, 0), pop.get_pool(i, 0))
+                        for i in range(12)]
+        self.assertEqual(run(), run())
+
+
+@unittest.skipIf(tesmo32.numpy is None, "numpy is not installed")
+class NumpyArrays(TestCase):
+    def test_pool_and_enum_arrays(self):
+        numpy = tesmo32.numpy
+        with tesmo32.Population(4) as pop:
+            pool = pop.make_pool(4, -1.0, 1.0)
+            tour = pop.make_enum(5, 5)
+            pop.put_pool(0, pool, numpy.array([-1.0, 0.0, 0.5, 1.0]))
+            values = pop.get_pool_array(0, pool)
+            self.assertEqual(values.dtype, numpy.float32)
+            self.assertEqual(values[0], -1.0)
+            self.assertEqual(values[3], 1.0)
+            pop.put_enum(1, tour, numpy.arange(4, -1, -1))
+            self.assertEqual(pop.get_enum_array(1, tour).tolist(), [4, 3, 2, 1, 0])
+            self.assertEqual(pop.get_enum_array(1, tour).dtype, numpy.uint16)
+        length = tesmo32.tour_length(numpy.array([0, 1, 2]), numpy.array([0.0, 3.0, 3.0]),
+                                     numpy.array([0.0, 0.0, 4.0]))
+        self.assertEqual(length, 12.0)
+
+
+@unittest.skipIf(sys.platform == "win32", "SetMessageHook exists outside Windows only")
+class MessageHook(TestCase):
+    def test_nested_calls_while_busy(self):
+        seen = []
+        with tesmo32.Population(6) as pop, tesmo32.Population(4) as other:
+            def hook():
+                try:
+                    pop.set_extinction(5, 0.1)
+                except tesmo32.TesmoError as error:
+                    seen.append(error.name)
+                seen.append(pop.params().size)  # reads are served
+                other.put_fitness(0, 1.0)  # other populations are not busy
+            tesmo32.set_message_hook(hook)
+            try:
+                pop.make_chromosome(0.0, 1.0)
+            finally:
+                tesmo32.set_message_hook(None)
+            self.assertEqual(seen, ["StatusPopulationBusy", 6] * 6)
+            pop.make_chromosome(0.0, 1.0)  # no hook: nothing more is seen
+            self.assertEqual(len(seen), 12)
+
+
+if __name__ == "__main__":
+    unittest.main()
