@@ -1,0 +1,498 @@
+/*
+ * tesmo-demo - TESMO32 solving three problems whose optimum is known.
+ *
+ *   tour       48 cities on a circle; the shortest tour is the polygon.
+ *   rastrigin  the 10-dimensional Rastrigin function; its minimum is 0.
+ *   knapsack   30 items, each taken or not; the optimum comes from a small
+ *              dynamic program.
+ *
+ * The host side of a genetic algorithm is all here: declare the genes,
+ * then generation after generation read every individual's values,
+ * evaluate them, store one fitness per individual (larger is better) and
+ * call Reproduce.  Only the public header is used.
+ *
+ * The same --seed prints the same output on every platform.  The library
+ * promises the same populations for the same calls; the host keeps its own
+ * side exact as well: its arithmetic is plain IEEE (the cosine below is a
+ * polynomial rather than the C library's, whose last bit differs between
+ * systems) and every number is printed with an explicit precision.
+ */
+#if defined(__MINGW32__) && !defined(__USE_MINGW_ANSI_STDIO)
+#  define __USE_MINGW_ANSI_STDIO 1 /* printf rounds as the C standard says */
+#endif
+#if !defined(_WIN32) && !defined(_POSIX_C_SOURCE)
+#  define _POSIX_C_SOURCE 200809L  /* fileno, isatty */
+#endif
+
+#include <math.h>
+#include <stdint.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#ifdef _WIN32
+#  include <io.h>
+#  define stdout_is_terminal() _isatty(_fileno(stdout))
+#else
+#  include <unistd.h>
+#  define stdout_is_terminal() isatty(fileno(stdout))
+#endif
+
+#include "tesmo32.h"
+
+static const char *program = "tesmo-demo";
+
+/* Every call below is valid, so any status but StatusOk ends the demo. */
+static void check(int16_t status, const char *operation) {
+    if (status != StatusOk) {
+        fprintf(stderr, "%s: %s returned status %d\n", program, operation, status);
+        exit(1);
+    }
+}
+
+/* cos(2 pi t) from additions, multiplications and divisions only: t is
+ * reduced to [-1/2, 1/2] (floor is exact) and the Taylor series summed to
+ * the term x^32 / 32!, past which nothing changes in double precision. */
+static double cos_turns(double t) {
+    const double two_pi = 6.283185307179586476925286766559;
+    double x = two_pi * (t - floor(t + 0.5));
+    double x2 = x * x, sum = 1.0, term = 1.0;
+    int k;
+    for (k = 2; k <= 32; k += 2) {
+        term = -term * x2 / (double)(k * (k - 1));
+        sum += term;
+    }
+    return sum;
+}
+
+/* ------------------------------------------------------------------------
+ * The problems.  Each one declares its genes and settings on a fresh
+ * population and evaluates an individual into its objective value (tour
+ * length, function value, knapsack value); run() below does the rest.
+ * ---------------------------------------------------------------------- */
+
+typedef struct {
+    const char *name;
+    const char *title;
+    int population;      /* default population size */
+    int generations;     /* default generation limit */
+    int every;           /* a progress line every this many generations */
+    int minimise;        /* fitness = -objective, else fitness = objective */
+    int16_t restart_after; /* the extinction threshold that declare() sets */
+    double optimum;
+    double tolerance;    /* reached when this close to the optimum */
+    const char *format;  /* printf format of objective values */
+    void (*declare)(int16_t population);
+    double (*evaluate)(int16_t population, int16_t individual);
+} Problem;
+
+/* --- Tour: 48 cities evenly spaced on a circle -------------------------- */
+
+#define CITIES 48
+#define TOUR_RESTART_AFTER 10 /* extinction threshold, generations */
+static float city_x[CITIES], city_y[CITIES];
+
+static float tour_length(uint16_t *order) {
+    int16_t count = CITIES;
+    float length;
+    check(CalcOrderArrayPath(&count, order, city_x, city_y, &length), "CalcOrderArrayPath");
+    return length;
+}
+
+/* Places the cities, numbered in a scrambled order so that the identity
+ * is no help, and returns the optimum: the polygon's perimeter. */
+static double tour_setup(void) {
+    uint16_t order[CITIES];
+    int k;
+    for (k = 0; k < CITIES; ++k) {
+        order[k] = (uint16_t)(k * 29 % CITIES); /* the city at angle k */
+        city_x[order[k]] = (float)(100.0 * cos_turns((double)k / CITIES));
+        city_y[order[k]] = (float)(100.0 * cos_turns((double)k / CITIES - 0.25));
+    }
+    return tour_length(order);
+}
+
+static void tour_declare(int16_t p) {
+    int16_t number = 0, length = CITIES, kind = 1, mapped = 1, elitist = 1;
+    int16_t restart_after = TOUR_RESTART_AFTER;
+    uint16_t values = CITIES;
+    float crossover = 0.9f, swap = 0.01f, gap = 0.8f, scaling = 2.0f, rate = 0.01f;
+    /* One permutation of the cities per individual (kind 1: distinct). */
+    check(MakeEnumChromosome(&p, &number, &values, &length, &kind), "MakeEnumChromosome");
+    /* Mapped crossover keeps permutations; mutation swaps two cities. */
+    check(SetEnumOperators(&p, &mapped, &crossover, &swap), "SetEnumOperators");
+    /* The best 20% survive each generation (a generation gap of 0.8)... */
+    check(SetStrategy(&p, &elitist, &gap, &scaling), "SetStrategy");
+    /* ...and 10 generations without progress restart the population from
+     * swapped copies of the best tour. */
+    check(SetExtinction(&p, &restart_after, &rate), "SetExtinction");
+}
+
+static double tour_evaluate(int16_t p, int16_t i) {
+    int16_t number = 0;
+    uint16_t order[CITIES], turned[CITIES];
+    int k, at = 0, step;
+    check(GetEnumChromosome(&p, &i, &number, order), "GetEnumChromosome");
+    /* The same tour has 96 spellings (any start, either direction).  The
+     * mapped crossover works position by position, so every tour is put
+     * back starting at city 0 and heading for its lower-numbered
+     * neighbour: then parents agree on what a position means. */
+    while (order[at] != 0) ++at;
+    step = order[(at + 1) % CITIES] < order[(at + CITIES - 1) % CITIES] ? 1 : CITIES - 1;
+    for (k = 0; k < CITIES; ++k) turned[k] = order[(at + k * step) % CITIES];
+    check(PutEnumChromosome(&p, &i, &number, turned), "PutEnumChromosome");
+    return tour_length(turned);
+}
+
+/* --- Rastrigin: 10 n + sum(x^2 - 10 cos(2 pi x)), minimum 0 at x = 0 ---- */
+
+#define DIMENSIONS 10
+#define RASTRIGIN_RESTART_AFTER 25
+
+static void rastrigin_declare(int16_t p) {
+    int16_t c, resolution = 2, real = 0, elitist = 1;
+    int16_t restart_after = RASTRIGIN_RESTART_AFTER;
+    /* 16-bit codes over [-5.12, 5.12 - 5.12/32768]: code 32768 is x = 0. */
+    float upper = 5.12f - 5.12f / 32768.0f, lower = -5.12f;
+    float gap = 0.8f, scaling = 2.0f, probability = 0.5f, amplitude = 0.2f, rate = 0.05f;
+    for (c = 0; c < DIMENSIONS; ++c)
+        check(MakeChromosome(&p, &c, &resolution, &upper, &lower, &real), "MakeChromosome");
+    check(SetStrategy(&p, &elitist, &gap, &scaling), "SetStrategy");
+    /* Every generation gets a clone of the best whose coordinates creep by
+     * up to 20% of the range (or of their own size, near 0)... */
+    check(SetDiversity(&p, &probability, &amplitude), "SetDiversity");
+    /* ...and 25 generations without progress restart the population from
+     * mutated copies of the best. */
+    check(SetExtinction(&p, &restart_after, &rate), "SetExtinction");
+}
+
+static double rastrigin_evaluate(int16_t p, int16_t i) {
+    double sum = 10.0 * DIMENSIONS;
+    int16_t c;
+    for (c = 0; c < DIMENSIONS; ++c) {
+        float x;
+        check(GetChromosome(&p, &i, &c, &x), "GetChromosome");
+        sum += (double)x * x - 10.0 * cos_turns(x);
+    }
+    return sum;
+}
+
+/* --- Knapsack: 30 items, capacity half their total weight --------------- */
+
+#define ITEMS 30
+#define KNAPSACK_RESTART_AFTER 30
+static int item_weight[ITEMS], item_value[ITEMS], capacity;
+
+/* Makes a fixed instance (the seed does not change it) and returns its
+ * optimum, by dynamic programming over the capacity. */
+static double knapsack_setup(void) {
+    static int best[ITEMS * 50 + 1]; /* best[w]: most value within weight w */
+    unsigned state = 12345;
+    int k, w, total = 0;
+    for (k = 0; k < ITEMS; ++k) {
+        state = state * 1103515245u + 12345u;
+        item_weight[k] = 5 + (int)(state >> 16) % 46;
+        state = state * 1103515245u + 12345u;
+        item_value[k] = item_weight[k] - 10 + (int)(state >> 16) % 41;
+        total += item_weight[k];
+    }
+    capacity = total / 2;
+    memset(best, 0, sizeof best);
+    for (k = 0; k < ITEMS; ++k)
+        for (w = capacity; w >= item_weight[k]; --w)
+            if (best[w - item_weight[k]] + item_value[k] > best[w])
+                best[w] = best[w - item_weight[k]] + item_value[k];
+    return best[capacity];
+}
+
+static void knapsack_declare(int16_t p) {
+    int16_t c, resolution = 2, integer = 1, one = 1, elitist = 1;
+    int16_t restart_after = KNAPSACK_RESTART_AFTER;
+    float upper = 1.0f, lower = 0.0f, crossover = 0.8f, mutation = 0.01f, gap = 0.8f, scaling = 2.0f;
+    float rate = 0.1f;
+    /* One integer chromosome over {0, 1} per item: taken or not. */
+    for (c = 0; c < ITEMS; ++c)
+        check(MakeChromosome(&p, &c, &resolution, &upper, &lower, &integer), "MakeChromosome");
+    check(SetOperators(&p, &one, &crossover, &mutation), "SetOperators");
+    check(SetStrategy(&p, &elitist, &gap, &scaling), "SetStrategy");
+    /* A population stuck on a near miss starts again from the best. */
+    check(SetExtinction(&p, &restart_after, &rate), "SetExtinction");
+}
+
+static double knapsack_evaluate(int16_t p, int16_t i) {
+    int value = 0, weight = 0;
+    int16_t c;
+    for (c = 0; c < ITEMS; ++c) {
+        float taken;
+        check(GetChromosome(&p, &i, &c, &taken), "GetChromosome");
+        if (taken != 0.0f) {
+            value += item_value[c];
+            weight += item_weight[c];
+        }
+    }
+    /* Too heavy: the value less twice the excess weight. */
+    return weight <= capacity ? value : value - 2 * (weight - capacity);
+}
+
+static Problem problems[] = {
+    {"tour", "48 cities on a circle of radius 100", 300, 6000, 100, 1, TOUR_RESTART_AFTER, 0.0, 1e-3, "%.4f",
+     tour_declare, tour_evaluate},
+    {"rastrigin", "10-dimensional Rastrigin function", 100, 3000, 20, 1, RASTRIGIN_RESTART_AFTER, 0.0, 1e-6, "%.6f",
+     rastrigin_declare, rastrigin_evaluate},
+    {"knapsack", "30 items, capacity half their weight", 100, 3000, 5, 0, KNAPSACK_RESTART_AFTER, 0.0, 0.0, "%.0f",
+     knapsack_declare, knapsack_evaluate},
+};
+#define PROBLEM_COUNT (int)(sizeof problems / sizeof problems[0])
+
+/* ------------------------------------------------------------------------
+ * Running one problem
+ * ---------------------------------------------------------------------- */
+
+typedef struct {
+    int generations; /* 0: the problem's default */
+    int population;  /* 0: the problem's default */
+    int tty;         /* stdout is a terminal: draw a progress bar */
+    FILE *svg;
+} Options;
+
+static void draw_bar(const char *name, int generation, int limit) {
+    const int width = 30;
+    int k, filled = (int)((long)width * generation / limit);
+    printf("\r  %-9s [", name);
+    for (k = 0; k < width; ++k) putchar(k < filled ? '#' : '.');
+    printf("] %d/%d", generation, limit);
+    fflush(stdout);
+}
+
+static void clear_bar(void) {
+    printf("\r\033[K");
+}
+
+static void svg_tour(FILE *svg, uint16_t *order, double length, double optimum);
+static void svg_curve(FILE *svg, int slot, const char *name, const double *distance, int count);
+
+/* Runs one problem; returns 1 when its optimum was reached. */
+static int run(const Problem *problem, int slot, const Options *options) {
+    int16_t p, size, best;
+    int limit = options->generations ? options->generations : problem->generations;
+    /* About eight progress lines at least, for short runs. */
+    int every = limit >= 8 * problem->every ? problem->every : limit >= 8 ? limit / 8 : 1;
+    int g, reached, restarts = 0, stagnant = 0;
+    double sign = problem->minimise ? -1.0 : 1.0, best_objective, distance;
+    double *curve = malloc(sizeof *curve * (size_t)(limit + 1));
+    float last_best = 0.0f;
+    char line[200];
+
+    if (!curve) {
+        fprintf(stderr, "%s: out of memory\n", program);
+        exit(1);
+    }
+    size = (int16_t)(options->population ? options->population : problem->population);
+    check(GetNextPopulation(&p), "GetNextPopulation");
+    check(MakePopulation(&p, &size), "MakePopulation");
+    problem->declare(p);
+
+    printf("%s: %s, population %d, up to %d generations, optimum ", problem->name,
+           problem->title, size, limit);
+    printf(problem->format, problem->optimum);
+    printf("\n");
+    snprintf(line, sizeof line, "  generation %%5d  best %s  mean %s  distance %s\n",
+             problem->format, problem->format, problem->format);
+
+    for (g = 0;; ++g) {
+        float fitness, mean;
+        int16_t i;
+        /* Evaluate the generation: one fitness per individual. */
+        for (i = 0; i < size; ++i) {
+            fitness = (float)(sign * problem->evaluate(p, i));
+            check(PutFitness(&p, &i, &fitness), "PutFitness");
+        }
+        check(FindBest(&p, &best, &fitness), "FindBest");
+        check(CalcMeanFitness(&p, &mean), "CalcMeanFitness");
+        best_objective = sign * fitness;
+        distance = fabs(best_objective - problem->optimum);
+        reached = distance <= problem->tolerance;
+        curve[g] = distance;
+
+        if (g % every == 0 || reached || g == limit) {
+            if (options->tty) clear_bar();
+            printf(line, g, best_objective, sign * mean, distance);
+        }
+        if (reached || g == limit) break;
+        if (options->tty) draw_bar(problem->name, g, limit);
+
+        /* Reproduce restarts the population once the best fitness has stood
+         * still for the extinction threshold; the host can tell when. */
+        if (g > 0 && fitness == last_best) {
+            if (++stagnant >= problem->restart_after) {
+                ++restarts;
+                stagnant = 0;
+            }
+        } else {
+            stagnant = 0;
+        }
+        last_best = fitness;
+        check(Reproduce(&p), "Reproduce");
+    }
+    if (options->tty) clear_bar();
+
+    if (reached)
+        snprintf(line, sizeof line, "%%s: optimum %s reached at generation %%d", problem->format);
+    else
+        snprintf(line, sizeof line, "%%s: best %s after %%d generations, distance %s",
+                 problem->format, problem->format);
+    printf(line, problem->name, reached ? problem->optimum : best_objective, g, distance);
+    printf(", %d restart%s\n", restarts, restarts == 1 ? "" : "s");
+    fflush(stdout);
+
+    if (options->svg) {
+        if (problem->evaluate == tour_evaluate) {
+            uint16_t order[CITIES];
+            int16_t number = 0;
+            check(GetEnumChromosome(&p, &best, &number, order), "GetEnumChromosome");
+            svg_tour(options->svg, order, best_objective, problem->optimum);
+        }
+        svg_curve(options->svg, slot, problem->name, curve, g + 1);
+    }
+    check(KillPopulation(&p), "KillPopulation");
+    free(curve);
+    return reached;
+}
+
+/* ------------------------------------------------------------------------
+ * The picture: the best tour on the left, then one convergence curve per
+ * problem (distance to the optimum per generation, logarithmic).
+ * ---------------------------------------------------------------------- */
+
+static void svg_tour(FILE *svg, uint16_t *order, double length, double optimum) {
+    int k;
+    fprintf(svg, "<g transform=\"translate(170 160)\">\n"
+                 "<circle r=\"100\" fill=\"none\" stroke=\"#ddd\"/>\n<polygon points=\"");
+    for (k = 0; k < CITIES; ++k)
+        fprintf(svg, "%s%.2f,%.2f", k ? " " : "", city_x[order[k]], -city_y[order[k]]);
+    fprintf(svg, "\" fill=\"none\" stroke=\"#1565c0\" stroke-width=\"1.5\"/>\n");
+    for (k = 0; k < CITIES; ++k)
+        fprintf(svg, "<circle cx=\"%.2f\" cy=\"%.2f\" r=\"2.5\" fill=\"#c62828\"/>\n",
+                city_x[k], -city_y[k]);
+    fprintf(svg, "<text y=\"-130\" text-anchor=\"middle\">best tour %.4f, optimum %.4f</text>\n"
+                 "</g>\n", length, optimum);
+}
+
+static void svg_curve(FILE *svg, int slot, const char *name, const double *distance, int count) {
+    const double left = 360.0 + 300.0 * slot, top = 40.0, width = 260.0, height = 240.0;
+    int k;
+    fprintf(svg, "<g>\n<text x=\"%.0f\" y=\"%.0f\">%s: distance to the optimum</text>\n"
+                 "<rect x=\"%.0f\" y=\"%.0f\" width=\"%.0f\" height=\"%.0f\" fill=\"none\" stroke=\"#999\"/>\n"
+                 "<polyline fill=\"none\" stroke=\"#2e7d32\" stroke-width=\"1.5\" points=\"",
+            left, top - 10, name, left, top, width, height);
+    for (k = 0; k < count; ++k) {
+        /* 1e4 at the top, 1e-6 (and 0) at the bottom. */
+        double d = distance[k] > 1e-6 ? distance[k] : 1e-6;
+        fprintf(svg, "%s%.2f,%.2f", k ? " " : "", left + width * k / (count > 1 ? count - 1 : 1),
+                top + height * (4.0 - log10(d)) / 10.0);
+    }
+    fprintf(svg, "\"/>\n<text x=\"%.0f\" y=\"%.0f\" font-size=\"11\">"
+                 "generations 0..%d; 1e4 to 1e-6, logarithmic</text>\n</g>\n",
+            left, top + height + 18, count - 1);
+}
+
+/* ------------------------------------------------------------------------
+ * Command line
+ * ---------------------------------------------------------------------- */
+
+static void usage(void) {
+    printf("usage: %s [options]\n"
+           "  --problem NAME    tour, rastrigin, knapsack or all (default all)\n"
+           "  --seed N          random seed, -32768..32767 (default 1)\n"
+           "  --generations N   generation limit, 1..100000 (default per problem)\n"
+           "  --population N    individuals per population, 4..2000 (default per problem)\n"
+           "  --svg FILE        draw the best tour and the convergence curves into FILE\n"
+           "  --help            show this help\n"
+           "The same seed prints the same output on every platform.\n",
+           program);
+}
+
+static void bad_usage(const char *message, const char *value) {
+    fprintf(stderr, "%s: %s%s%s\ntry '%s --help'\n", program, message, value ? ": " : "",
+            value ? value : "", program);
+    exit(2);
+}
+
+static long number_argument(const char *flag, const char *text, long lo, long hi) {
+    char message[100], *end;
+    long v;
+    if (!text) bad_usage("missing value after", flag);
+    v = strtol(text, &end, 10);
+    if (*text == '\0' || *end != '\0' || v < lo || v > hi) {
+        snprintf(message, sizeof message, "%s takes a whole number from %ld to %ld", flag, lo, hi);
+        bad_usage(message, text);
+    }
+    return v;
+}
+
+int main(int argc, char **argv) {
+    Options options = {0, 0, 0, NULL};
+    const char *which = "all", *svg_path = NULL;
+    int16_t seed = 1;
+    int k, solved = 0, count = 0;
+
+    for (k = 1; k < argc; ++k) {
+        const char *flag = argv[k], *value = k + 1 < argc ? argv[k + 1] : NULL;
+        if (strcmp(flag, "--help") == 0 || strcmp(flag, "-h") == 0) {
+            usage();
+            return 0;
+        } else if (strcmp(flag, "--problem") == 0) {
+            if (!value) bad_usage("missing value after", flag);
+            which = value;
+        } else if (strcmp(flag, "--seed") == 0) {
+            seed = (int16_t)number_argument(flag, value, -32768, 32767);
+        } else if (strcmp(flag, "--generations") == 0) {
+            options.generations = (int)number_argument(flag, value, 1, 100000);
+        } else if (strcmp(flag, "--population") == 0) {
+            options.population = (int)number_argument(flag, value, 4, 2000);
+        } else if (strcmp(flag, "--svg") == 0) {
+            if (!value) bad_usage("missing value after", flag);
+            svg_path = value;
+        } else {
+            bad_usage("unknown option", flag);
+        }
+        ++k; /* every option but --help takes a value */
+    }
+    for (k = 0; k < PROBLEM_COUNT && strcmp(which, problems[k].name) != 0; ++k) {}
+    if (k == PROBLEM_COUNT && strcmp(which, "all") != 0)
+        bad_usage("--problem takes tour, rastrigin, knapsack or all", which);
+
+    if (svg_path) {
+        options.svg = fopen(svg_path, "w");
+        if (!options.svg) {
+            fprintf(stderr, "%s: cannot write %s\n", program, svg_path);
+            return 1;
+        }
+        fprintf(options.svg, "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"1260\" height=\"320\""
+                             " font-family=\"sans-serif\" font-size=\"13\">\n"
+                             "<rect width=\"100%%\" height=\"100%%\" fill=\"white\"/>\n");
+    }
+    options.tty = stdout_is_terminal();
+
+    problems[0].optimum = tour_setup();
+    problems[2].optimum = knapsack_setup();
+    check(SetGenSeed(&seed), "SetGenSeed");
+    printf("TESMO32 demo, seed %d\n", seed);
+    for (k = 0; k < PROBLEM_COUNT; ++k) {
+        if (strcmp(which, "all") != 0 && strcmp(which, problems[k].name) != 0) continue;
+        printf("\n");
+        solved += run(&problems[k], k, &options);
+        ++count;
+    }
+    printf("\n%d of %d problem%s solved to the optimum\n", solved, count, count == 1 ? "" : "s");
+
+    if (options.svg) {
+        fprintf(options.svg, "</svg>\n");
+        if (fclose(options.svg) != 0) {
+            fprintf(stderr, "%s: cannot write %s\n", program, svg_path);
+            return 1;
+        }
+        printf("picture written to %s\n", svg_path);
+    }
+    return 0;
+}
