@@ -1,0 +1,188 @@
+/*
+ * random_batch.cpp - the path switch, the dispatchers, and the plain and
+ * portable batch kernels.
+ *
+ * The portable kernels run eight generator chains, each eight draws
+ * apart, so eight multiply-adds are in flight where the serial generator
+ * has one; that is what a CPU without wide vectors (or the SSE2-only i686
+ * build) can overlap.  The plain kernels are the serial generator itself,
+ * kept as the reference the kernel tests compare with.
+ */
+#include "population/random_batch.h"
+
+#include <cstring>
+
+namespace tesmo::fast {
+
+namespace {
+
+int activePath = -1; /* -1: not chosen yet, then BestPath() */
+
+bool CpuHasAvx2() {
+#if TESMO_AVX2_PATH
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt") &&
+           __builtin_cpu_supports("bmi");
+#else
+    return false;
+#endif
+}
+
+/* Serial kernels: one draw after another, as the plain operators draw. */
+uint32_t RawDrawsSerial(uint32_t state, uint16_t *out, uint32_t count) {
+    for (uint32_t i = 0; i < count; ++i) {
+        state = state * kRandomMultiplier + kRandomIncrement;
+        out[i] = (uint16_t)RawOfState(state);
+    }
+    return state;
+}
+
+uint32_t FlipBitsSerial(unsigned char *bytes, uint32_t byteCount, int32_t limit, uint32_t state) {
+    for (uint32_t i = 0; i < byteCount; ++i) {
+        uint32_t m = 0;
+        for (uint32_t bit = 0; bit < 8; ++bit) {
+            state = state * kRandomMultiplier + kRandomIncrement;
+            if ((int32_t)RawOfState(state) <= limit) m |= 1u << bit;
+        }
+        bytes[i] = (unsigned char)(bytes[i] ^ m);
+    }
+    return state;
+}
+
+uint32_t FillRealCodesSerial(unsigned char *first, unsigned char *second, uint32_t count,
+                             int32_t resolution, uint32_t state) {
+    auto draw = [&state]() {
+        state = state * kRandomMultiplier + kRandomIncrement;
+        return RawOfState(state);
+    };
+    for (uint32_t k = 0; k < count; ++k) {
+        if (resolution == 1) {
+            first[k] = second[k] = (unsigned char)(draw() & 0xFFu);
+        } else {
+            uint32_t low = (draw() >= 16384u ? 0x8000u : 0u);
+            low += draw();
+            uint32_t code = low;
+            if (resolution == 3) {
+                uint32_t high = (draw() >= 16384u ? 0x8000u : 0u);
+                high += draw();
+                code = high * 65536u + low;
+            }
+            const uint32_t bytes = resolution == 2 ? 2u : 4u;
+            std::memcpy(first + k * bytes, &code, bytes); /* little-endian low bytes */
+            std::memcpy(second + k * bytes, &code, bytes);
+        }
+    }
+    return state;
+}
+
+} // namespace
+
+Path BestPath() {
+    static int best = -1;
+    if (best < 0) best = CpuHasAvx2() ? (int)Path::Avx2 : (int)Path::Portable;
+    return (Path)best;
+}
+
+bool PathAvailable(Path path) { return (int)path <= (int)BestPath(); }
+
+Path ActivePath() {
+    if (activePath < 0) activePath = (int)BestPath();
+    return (Path)activePath;
+}
+
+Path ForcePath(Path path) {
+    activePath = PathAvailable(path) ? (int)path : (int)BestPath();
+    return (Path)activePath;
+}
+
+uint32_t RawDrawsPortable(uint32_t state, uint16_t *out, uint32_t count) {
+    uint32_t x[8];
+    for (uint32_t l = 0; l < 8; ++l) x[l] = kJumps.small[l + 1].Apply(state);
+    const Jump j8 = kJumps.small[8];
+    for (uint32_t i = 0; i + 8 <= count; i += 8)
+        for (uint32_t l = 0; l < 8; ++l) {
+            out[i + l] = (uint16_t)RawOfState(x[l]);
+            x[l] = j8.Apply(x[l]);
+        }
+    return AdvanceState(state, count);
+}
+
+uint32_t FlipBitsPortable(unsigned char *bytes, uint32_t byteCount, int32_t limit, uint32_t state) {
+    /* Chain l holds the state of bit l of the current byte. */
+    uint32_t x[8];
+    for (uint32_t l = 0; l < 8; ++l) x[l] = kJumps.small[l + 1].Apply(state);
+    const Jump j8 = kJumps.small[8];
+    const int32_t threshold = StateThreshold(limit);
+    for (uint32_t i = 0; i < byteCount; ++i) {
+        uint32_t m = 0;
+        for (uint32_t l = 0; l < 8; ++l) {
+            m |= (uint32_t)StateFires(x[l], threshold) << l;
+            x[l] = j8.Apply(x[l]);
+        }
+        bytes[i] = (unsigned char)(bytes[i] ^ m);
+    }
+    return AdvanceState(state, 8u * byteCount);
+}
+
+uint32_t FillRealCodesPortable(unsigned char *first, unsigned char *second, uint32_t count,
+                               int32_t resolution, uint32_t state) {
+    const uint32_t per = resolution == 1 ? 1u : resolution == 2 ? 2u : 4u;
+    const uint32_t bytes = resolution == 1 ? 1u : per; /* 1, 2, 4 bytes per code */
+    uint16_t r[512];
+    uint32_t done = 0;
+    while (done < count) {
+        uint32_t codes = 512u / per;
+        if (codes > count - done) codes = count - done;
+        const uint32_t draws = codes * per;
+        RawDrawsPortable(state, r, (draws + 31u) & ~31u);
+        unsigned char *a = first + done * bytes, *b = second + done * bytes;
+        if (per == 1) {
+            for (uint32_t k = 0; k < codes; ++k) a[k] = b[k] = (unsigned char)r[k];
+        } else if (per == 2) {
+            for (uint32_t k = 0; k < codes; ++k) {
+                uint16_t code = (uint16_t)(((uint32_t)r[2 * k] << 1 & 0x8000u) | r[2 * k + 1]);
+                std::memcpy(a + 2 * k, &code, 2);
+                std::memcpy(b + 2 * k, &code, 2);
+            }
+        } else {
+            for (uint32_t k = 0; k < codes; ++k) {
+                const uint16_t *q = r + 4 * k;
+                uint32_t code = ((uint32_t)q[0] << 1 & 0x8000u) | q[1] |
+                                ((uint32_t)q[2] << 17 & 0x80000000u) | (uint32_t)q[3] << 16;
+                std::memcpy(a + 4 * k, &code, 4);
+                std::memcpy(b + 4 * k, &code, 4);
+            }
+        }
+        state = AdvanceState(state, draws);
+        done += codes;
+    }
+    return state;
+}
+
+uint32_t RawDraws(Path path, uint32_t state, uint16_t *out, uint32_t count) {
+#if TESMO_AVX2_PATH
+    if (path == Path::Avx2) return RawDrawsAvx2(state, out, count);
+#endif
+    if (path == Path::Plain) return RawDrawsSerial(state, out, count);
+    return RawDrawsPortable(state, out, count);
+}
+
+uint32_t FlipBits(Path path, unsigned char *bytes, uint32_t byteCount, int32_t limit,
+                  uint32_t state) {
+#if TESMO_AVX2_PATH
+    if (path == Path::Avx2) return FlipBitsAvx2(bytes, byteCount, limit, state);
+#endif
+    if (path == Path::Plain) return FlipBitsSerial(bytes, byteCount, limit, state);
+    return FlipBitsPortable(bytes, byteCount, limit, state);
+}
+
+uint32_t FillRealCodes(Path path, unsigned char *first, unsigned char *second, uint32_t count,
+                       int32_t resolution, uint32_t state) {
+#if TESMO_AVX2_PATH
+    if (path == Path::Avx2) return FillRealCodesAvx2(first, second, count, resolution, state);
+#endif
+    if (path == Path::Plain) return FillRealCodesSerial(first, second, count, resolution, state);
+    return FillRealCodesPortable(first, second, count, resolution, state);
+}
+
+} // namespace tesmo::fast

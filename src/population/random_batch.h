@@ -1,0 +1,115 @@
+/*
+ * random_batch.h - many draws at once: the kernels under the fast breeding
+ * paths, and the switch that chooses between them.
+ *
+ * Three paths compute the same results:
+ *   Plain     the one-draw-at-a-time routines (the oracle, and what every
+ *             fast path is tested against);
+ *   Portable  plain C++ that runs independent generator chains side by
+ *             side (jumps of random_jump.h), for any CPU and the i686
+ *             build (SSE2 only there);
+ *   Avx2      8 draws per vector register, chosen at run time where the CPU
+ *             has AVX2 (x86-64 outside Windows, whose 64-bit ABI does not
+ *             align the stack for 32-byte spills).
+ * The workloads that shaped them: bit mutation of large pools (one draw
+ * per bit, 32 million per generation at N = 2000 with 1000 16-bit
+ * elements) and the random fill of 2000 x 10000 32-bit codes.
+ *
+ * Every kernel takes the generator state before its first draw and
+ * returns the state after its last one, so the caller stores exactly what
+ * the serial code would have left in randomState; no kernel keeps a draw
+ * for later.  Nothing allocates: buffers are the caller's or the stack's.
+ */
+#ifndef TESMO_POPULATION_RANDOM_BATCH_H
+#define TESMO_POPULATION_RANDOM_BATCH_H
+
+#include <cstdint>
+
+#include "population/random_jump.h"
+
+#if defined(__GNUC__) && defined(__x86_64__) && !defined(_WIN32)
+#define TESMO_AVX2_PATH 1
+#else
+#define TESMO_AVX2_PATH 0
+#endif
+
+/* Codes are read and written through memcpy in native order, and the
+ * kernels treat a run of codes as one little-endian bit stream. */
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "little-endian targets only");
+
+namespace tesmo::fast {
+
+enum class Path : int { Plain = 0, Portable = 1, Avx2 = 2 };
+
+/* The fastest path this CPU and build can run. */
+Path BestPath();
+/* Whether this CPU and build can run the path. */
+bool PathAvailable(Path path);
+/* The path in force; starts as BestPath(). */
+Path ActivePath();
+/* Force a path (tests and benchmarks; not exported).  A path this machine
+ * cannot run falls back to the best one it can; returns the path now in
+ * force. */
+Path ForcePath(Path path);
+
+/* count raw draws (0..32767) after state into out; count a multiple of
+ * 32, out room for count values.  Returns the state after them. */
+uint32_t RawDraws(Path path, uint32_t state, uint16_t *out, uint32_t count);
+
+/* XOR the firing bits of the next 8 * byteCount draws into the little-
+ * endian bit stream at bytes: bit i of the stream (bit i % 8 of byte
+ * i / 8) flips when draw i is at most limit.  This is bit mutation of a
+ * contiguous run of codes of any width, bit 0 of code 0 first.  Returns
+ * the state after the 8 * byteCount draws. */
+uint32_t FlipBits(Path path, unsigned char *bytes, uint32_t byteCount, int32_t limit,
+                  uint32_t state);
+
+/* The random fill of count real codes of a resolution (1, 2, 3: one, two
+ * or four draws per code, as RandomRealCode), each stored in both
+ * destinations.  Returns the state after the last draw. */
+uint32_t FillRealCodes(Path path, unsigned char *first, unsigned char *second, uint32_t count,
+                       int32_t resolution, uint32_t state);
+
+/* The kernels of each path, for the dispatchers and the tests. */
+uint32_t RawDrawsPortable(uint32_t state, uint16_t *out, uint32_t count);
+uint32_t FlipBitsPortable(unsigned char *bytes, uint32_t byteCount, int32_t limit, uint32_t state);
+uint32_t FillRealCodesPortable(unsigned char *first, unsigned char *second, uint32_t count,
+                               int32_t resolution, uint32_t state);
+#if TESMO_AVX2_PATH
+uint32_t RawDrawsAvx2(uint32_t state, uint16_t *out, uint32_t count);
+uint32_t FlipBitsAvx2(unsigned char *bytes, uint32_t byteCount, int32_t limit, uint32_t state);
+uint32_t FillRealCodesAvx2(unsigned char *first, unsigned char *second, uint32_t count,
+                           int32_t resolution, uint32_t state);
+#endif
+
+/* Raw draws handed out one at a time from a batch of 64, for the
+ * operators whose draw count depends on the draws (crossover cuts,
+ * integer retries, enum pairs).  State() is the generator state after the
+ * last draw handed out. */
+class DrawReader {
+public:
+    /* Nothing is drawn until the first Next(). */
+    DrawReader(Path path, uint32_t state) : path_(path), base_(state), next_(0), size_(0) {}
+    uint32_t Next() {
+        if (next_ == size_) Refill();
+        return buffer_[next_++];
+    }
+    uint32_t State() const { return AdvanceState(base_, next_); }
+
+private:
+    static constexpr uint32_t kBatch = 64;
+    void Refill() {
+        base_ = AdvanceState(base_, size_);
+        RawDraws(path_, base_, buffer_, kBatch);
+        next_ = 0;
+        size_ = kBatch;
+    }
+    Path path_;
+    uint32_t base_; /* state before buffer_[0] */
+    uint32_t next_, size_;
+    uint16_t buffer_[kBatch];
+};
+
+} // namespace tesmo::fast
+
+#endif

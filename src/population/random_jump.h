@@ -1,0 +1,126 @@
+/*
+ * random_jump.h - the generator seen k draws at a time.
+ *
+ * The generator is affine, so k steps are one affine map too:
+ * state(n + k) = A_k * state(n) + C_k (mod 2^32).  That lets the fast
+ * breeding paths put 8, 16 or 32 consecutive draws side by side (SIMD
+ * lanes, or independent scalar chains that the CPU overlaps) and still
+ * leave the generator exactly where the one-draw-at-a-time code would.
+ * The workload that shaped it: mutation of a 2000 x 1000 pool of 16-bit
+ * codes, 32 million draws per generation, where the serial chain of
+ * multiply-adds was the whole cost.
+ *
+ * Also here: ChanceLimit, which turns a firing test "uniform draw <= p"
+ * into the integer test "raw draw <= limit", found by running the firing
+ * predicate itself, never by a formula, so NaN and every rounding edge of
+ * r * (1/32767) agree with ChanceDraw by construction.
+ */
+#ifndef TESMO_POPULATION_RANDOM_JUMP_H
+#define TESMO_POPULATION_RANDOM_JUMP_H
+
+#include <cstdint>
+#include <cstring>
+
+#include "population/random.h"
+
+namespace tesmo {
+
+/* The affine map of some number of generator steps. */
+struct Jump {
+    uint32_t a, c;
+    uint32_t Apply(uint32_t state) const { return state * a + c; }
+};
+
+/* first, then second. */
+constexpr Jump ComposeJumps(Jump first, Jump second) {
+    return Jump{second.a * first.a, second.a * first.c + second.c};
+}
+
+/* The map of k steps, by repeated composition (compile time or small k). */
+constexpr Jump StepJump(uint32_t k) {
+    Jump j{1u, 0u};
+    for (uint32_t i = 0; i < k; ++i) j = ComposeJumps(j, Jump{kRandomMultiplier, kRandomIncrement});
+    return j;
+}
+
+/* Jumps of 0..64 steps: lane set-up and the tails of every fast kernel. */
+struct JumpTable {
+    Jump small[65];
+    Jump pow2[32]; /* 2^i steps */
+    constexpr JumpTable() : small{}, pow2{} {
+        Jump j{1u, 0u};
+        for (uint32_t k = 0; k <= 64; ++k) {
+            small[k] = j;
+            j = ComposeJumps(j, Jump{kRandomMultiplier, kRandomIncrement});
+        }
+        Jump p{kRandomMultiplier, kRandomIncrement};
+        for (int i = 0; i < 32; ++i) {
+            pow2[i] = p;
+            p = ComposeJumps(p, p);
+        }
+    }
+};
+inline constexpr JumpTable kJumps{};
+
+/* The map of k steps for any k, from the power-of-two table. */
+inline Jump JumpOf(uint32_t k) {
+    if (k <= 64) return kJumps.small[k];
+    Jump j{1u, 0u};
+    for (int i = 0; k != 0; ++i, k >>= 1)
+        if (k & 1u) j = ComposeJumps(j, kJumps.pow2[i]);
+    return j;
+}
+
+/* The state after k more draws from state. */
+inline uint32_t AdvanceState(uint32_t state, uint32_t k) { return JumpOf(k).Apply(state); }
+
+/* The raw draw that the step into state yields. */
+inline uint32_t RawOfState(uint32_t state) { return (state >> 16) & 0x7FFFu; }
+
+/* The largest raw draw r for which ChanceDraw(p) fires, or -1 when none
+ * does (p below 0).  The predicate is monotone in r (r * (1/32767) rounds
+ * monotonically), so a binary search over the predicate itself finds the
+ * edge; a NaN p fires on every draw and gives 32767. */
+inline int32_t ChanceLimitUncached(double p) {
+    auto fires = [p](int32_t r) { return !((double)r * kInverse32767 > p); };
+    if (!fires(0)) return -1;
+    if (fires(32767)) return 32767;
+    int32_t lo = 0, hi = 32767; /* fires(lo), !fires(hi) */
+    while (hi - lo > 1) {
+        int32_t mid = (lo + hi) / 2;
+        if (fires(mid)) lo = mid;
+        else hi = mid;
+    }
+    return lo;
+}
+
+/* ChanceLimitUncached with a one-entry memo: an operator asks for the same
+ * probability once per offspring.  The memo is a pure function of its key,
+ * so a nested call (through the message pump) that replaces it cannot make
+ * it wrong. */
+inline int32_t ChanceLimit(double p) {
+    static uint64_t keyBits = 0;
+    static int32_t limit = 0;
+    static bool valid = false;
+    uint64_t bits;
+    std::memcpy(&bits, &p, 8);
+    if (!valid || bits != keyBits) {
+        limit = ChanceLimitUncached(p);
+        keyBits = bits;
+        valid = true;
+    }
+    return limit;
+}
+
+/* The firing test of a whole state word: bits 16..30 compared with the
+ * limit, as one signed compare.  limit -1 never fires, 32767 always. */
+inline int32_t StateThreshold(int32_t limit) {
+    return (int32_t)(((uint32_t)limit << 16) | 0xFFFFu);
+}
+inline bool StateFires(uint32_t state, int32_t threshold) {
+    return (int32_t)(state & 0x7FFF0000u) <= threshold;
+}
+
+} // namespace tesmo
+
+#endif
