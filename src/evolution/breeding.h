@@ -46,12 +46,23 @@ void CrossChromosomes(const BreedContext &ctx, uint32_t k, uint32_t a, uint32_t 
 void MutateChromosomes(const BreedContext &ctx, uint32_t k);
 void CrossPools(const BreedContext &ctx, uint32_t k, uint32_t a, uint32_t b);
 void MutatePools(const BreedContext &ctx, uint32_t k);
+/* Their fast twins: the same draws, the same codes, the same final state
+ * (tests/unit/fast_*.cpp), on the path fast::ActivePath() names. */
+void CrossChromosomesFast(const BreedContext &ctx, uint32_t k, uint32_t a, uint32_t b);
+void MutateChromosomesFast(const BreedContext &ctx, uint32_t k);
+void CrossPoolsFast(const BreedContext &ctx, uint32_t k, uint32_t a, uint32_t b);
+void MutatePoolsFast(const BreedContext &ctx, uint32_t k);
 
 /* enum_operators.cpp */
 void CrossEnumChromosomes(const BreedContext &ctx, uint32_t k, uint32_t a, uint32_t b);
 void MutateEnumChromosomes(const BreedContext &ctx, uint32_t k);
 /* The mapped crossover on plain arrays: C = B, then A's segment i..j. */
 void MapSegment(const uint16_t *a, uint16_t *c, uint32_t n, uint32_t i, uint32_t j);
+/* fast_enum.cpp: the fast twins, and MapSegment with a vector search; c
+ * must have room for n rounded up to 8 symbols. */
+void CrossEnumChromosomesFast(const BreedContext &ctx, uint32_t k, uint32_t a, uint32_t b);
+void MutateEnumChromosomesFast(const BreedContext &ctx, uint32_t k);
+void MapSegmentFast(const uint16_t *a, uint16_t *c, uint32_t n, uint32_t i, uint32_t j);
 
 /* diversity.cpp */
 float DecodeNextValue(const BreedContext &ctx, uint32_t i, uint32_t c);
@@ -62,6 +73,9 @@ void DiversifyChromosomes(const BreedContext &ctx, uint32_t k);
 StatusCode ScaleFitness(const BreedContext &ctx);
 StatusCode WheelTotal(const BreedContext &ctx, float *total);
 uint32_t SelectParent(const BreedContext &ctx, float total);
+/* SelectParent from the keys of fast::PrepareSelection: the same draw and
+ * the same parent, by binary search. */
+uint32_t SelectParentFast(const int32_t *keys, uint32_t n, float total);
 
 /* reproduce.cpp */
 void RankElites(float *fitness, int32_t *index, uint32_t n, uint32_t elites);

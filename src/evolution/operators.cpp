@@ -12,10 +12,23 @@
  * Draws: per scalar chromosome, the firing draw, then if it fires the cut
  * draw (several for an integer retry); in mutation w draws per code.  Per
  * pool element the same, element by element.
+ *
+ * Each routine has a fast twin (...Fast, after the plain ones) that makes
+ * the same draws and writes the same codes from batched draws
+ * (random_batch.h, fast_breeding.h): mutation as one stream of firing bits
+ * XORed over the codes, crossover from a DrawReader or, for pools, with the
+ * firing/cut chain solved 64 draws at a time.  The plain routines are the
+ * oracle the fast ones are tested against, and the path that a forced
+ * Plain (ForcePath) runs.  The workloads that shaped the twins: a pool of
+ * 1000 16-bit elements at N = 2000, and 120 mixed scalar chromosomes.
  */
+#include <cstring>
+
 #include "evolution/breeding.h"
+#include "evolution/fast_breeding.h"
 #include "genes/encoding.h"
 #include "population/random.h"
+#include "population/random_jump.h"
 
 namespace tesmo {
 
@@ -101,6 +114,110 @@ void MutatePools(const BreedContext &ctx, uint32_t k) {
         for (int32_t j = 0; j < d.elementCount; ++j)
             StoreCode(pk + j * w, w, LoadCode(pk + j * w, w) ^ MutationMask(bits, p));
     }
+}
+
+/* ---- Fast twins --------------------------------------------------------- */
+
+/* CrossIntegerCodes with its cut draws from a reader. */
+static uint32_t CrossIntegerCodesFrom(fast::DrawReader &draws, uint32_t a, uint32_t b,
+                                      const ChromosomeDescriptor &d) {
+    for (;;) {
+        uint32_t cut = (((uint32_t)d.intBits + 1) * draws.Next()) >> 15;
+        uint32_t c1 = MixCodes(a, b, cut, 16);
+        if (c1 <= d.intSpan) return c1;
+        uint32_t c2 = MixCodes(b, a, cut, 16);
+        if (c2 <= d.intSpan) return c2;
+    }
+}
+
+void CrossChromosomesFast(const BreedContext &ctx, uint32_t k, uint32_t a, uint32_t b) {
+    const PopulationView &v = ctx.view;
+    const int32_t limit = ChanceLimit(ctx.record->crossoverProbability);
+    fast::DrawReader draws(fast::ActivePath(), randomState);
+    for (uint32_t c = 0; c < ctx.record->chromosomeCount; ++c) {
+        if ((int32_t)draws.Next() > limit) continue;
+        const ChromosomeDescriptor &d = v.curChromosomes[c];
+        const uint32_t w = CodeBytes(d.resolution);
+        const unsigned char *column = v.curBase + d.dataOffset;
+        uint32_t ca = LoadCode(column + a * w, w), cb = LoadCode(column + b * w, w);
+        uint32_t child;
+        if (d.isInteger) {
+            child = CrossIntegerCodesFrom(draws, ca, cb, d);
+        } else {
+            /* BitPositionDraw: the top 3, 4 or 5 bits of the draw. */
+            const uint32_t shift = w == 1 ? 12u : w == 2 ? 11u : 10u;
+            child = MixCodes(ca, cb, draws.Next() >> shift, 8 * w);
+        }
+        StoreCode(v.nextBase + d.dataOffset + k * w, w, child);
+    }
+    randomState = draws.State();
+}
+
+void MutateChromosomesFast(const BreedContext &ctx, uint32_t k) {
+    const PopulationView &v = ctx.view;
+    const uint32_t count = ctx.record->chromosomeCount;
+    const int32_t limit = ChanceLimit(ctx.record->mutationProbability);
+    const fast::Path path = fast::ActivePath();
+    /* The chromosomes' codes are one bit stream, chromosome 0 first, in
+     * whole bytes: the firing bits are made a buffer at a time and each
+     * code takes its bytes of them. */
+    uint32_t toDraw = 0;
+    for (uint32_t c = 0; c < count; ++c) toDraw += CodeBytes(v.curChromosomes[c].resolution);
+    constexpr uint32_t kBuffer = 512;
+    unsigned char flips[kBuffer];
+    uint32_t have = 0, at = 0;
+    uint32_t state = randomState;
+    for (uint32_t c = 0; c < count; ++c) {
+        const ChromosomeDescriptor &d = v.curChromosomes[c];
+        const uint32_t w = CodeBytes(d.resolution);
+        if (at + w > have) {
+            std::memmove(flips, flips + at, have - at);
+            have -= at;
+            at = 0;
+            uint32_t take = kBuffer - have;
+            if (take > toDraw) take = toDraw;
+            std::memset(flips + have, 0, take);
+            state = fast::FlipBits(path, flips + have, take, limit, state);
+            have += take;
+            toDraw -= take;
+        }
+        unsigned char *slot = v.nextBase + d.dataOffset + k * w;
+        uint32_t code = LoadCode(slot, w) ^ LoadCode(flips + at, w);
+        at += w;
+        if (d.isInteger && code > d.intSpan) code %= (uint32_t)d.intSpan + 1;
+        StoreCode(slot, w, code);
+    }
+    randomState = state;
+}
+
+void CrossPoolsFast(const BreedContext &ctx, uint32_t k, uint32_t a, uint32_t b) {
+    const PopulationView &v = ctx.view;
+    const int32_t limit = ChanceLimit(ctx.record->crossoverProbability);
+    const fast::Path path = fast::ActivePath();
+    uint32_t state = randomState;
+    for (uint32_t q = 0; q < ctx.record->poolCount; ++q) {
+        const PoolDescriptor &d = v.curPools[q];
+        const uint32_t w = CodeBytes(d.resolution);
+        const uint32_t stride = w * (uint32_t)d.elementCount;
+        state = fast::CrossRun(path, v.nextBase + d.dataOffset + k * stride,
+                               v.curBase + d.dataOffset + a * stride,
+                               v.curBase + d.dataOffset + b * stride, (uint32_t)d.elementCount, w,
+                               limit, state);
+    }
+    randomState = state;
+}
+
+void MutatePoolsFast(const BreedContext &ctx, uint32_t k) {
+    const PopulationView &v = ctx.view;
+    const int32_t limit = ChanceLimit(ctx.record->mutationProbability);
+    const fast::Path path = fast::ActivePath();
+    uint32_t state = randomState;
+    for (uint32_t q = 0; q < ctx.record->poolCount; ++q) {
+        const PoolDescriptor &d = v.curPools[q];
+        const uint32_t bytes = CodeBytes(d.resolution) * (uint32_t)d.elementCount;
+        state = fast::FlipBits(path, v.nextBase + d.dataOffset + k * bytes, bytes, limit, state);
+    }
+    randomState = state;
 }
 
 } // namespace tesmo

@@ -1,0 +1,69 @@
+/*
+ * fast_breeding.h - the fast twins of the breeding routines: the kernels
+ * they share and the selection table.
+ *
+ * Each fast routine consumes the same draws in the same order as its plain
+ * twin in breeding.h and leaves the same codes and the same generator
+ * state; tests/unit/fast_*.cpp prove it on random workloads for every path
+ * the machine can run.  The workload that shaped them: one generation of
+ * N = 2000 with a pool of 1000 16-bit elements, where one draw per bit of
+ * mutation, one firing draw (and a cut draw when it fires) per element of
+ * crossover and a linear scan per parent pick were the whole cost.
+ */
+#ifndef TESMO_EVOLUTION_FAST_BREEDING_H
+#define TESMO_EVOLUTION_FAST_BREEDING_H
+
+#include <cstdint>
+
+#include "population/random_batch.h"
+
+namespace tesmo::fast {
+
+/* The firing/cut chain of crossover over 64 consecutive draws.  Every
+ * element makes a firing draw and, when that fires, a cut draw; so draw
+ * i + 1 is a cut draw exactly when draw i is a firing draw that fires:
+ * cut[i + 1] = fires[i] AND NOT cut[i].  Given the firing bits of the 64
+ * draws and whether draw 0 is a cut (carryIn, 0 or 1), returns the cut
+ * bits of draws 0..63 and stores in *carryOut whether draw 64 is a cut.
+ * Solved with two additions instead of 64 serial steps: inside a run of
+ * firing bits that starts on a firing draw, cuts fall on every second
+ * draw from the one after the start, one past the run's end included. */
+inline uint64_t CutDraws(uint64_t fires, uint32_t carryIn, uint32_t *carryOut) {
+    const uint64_t even = 0x5555555555555555ull, odd = ~even;
+    const uint64_t f = fires & ~(uint64_t)carryIn; /* a cut draw starts no run */
+    const uint64_t starts = f & ~(f << 1);
+    const uint64_t evenRuns = f & ~(f + (starts & even));
+    const uint64_t oddRuns = f & ~(f + (starts & odd));
+    *carryOut = (uint32_t)(oddRuns >> 63);
+    return ((evenRuns << 1) & odd) | ((oddRuns << 1) & even) | (uint64_t)carryIn;
+}
+
+/* Pool crossover of count codes of codeBytes (1, 2, 4) bytes: per element
+ * a firing draw against limit and, when it fires, a cut draw; the child's
+ * code becomes the mix of a's and b's codes at the cut (bits below from a,
+ * the rest from b), else stays.  Returns the state after the last draw. */
+uint32_t CrossRun(Path path, unsigned char *child, const unsigned char *a, const unsigned char *b,
+                  uint32_t count, uint32_t codeBytes, int32_t limit, uint32_t state);
+uint32_t CrossRunPortable(unsigned char *child, const unsigned char *a, const unsigned char *b,
+                          uint32_t count, uint32_t codeBytes, int32_t limit, uint32_t state);
+#if TESMO_AVX2_PATH
+uint32_t CrossRunAvx2(unsigned char *child, const unsigned char *a, const unsigned char *b,
+                      uint32_t count, uint32_t codeBytes, int32_t limit, uint32_t state);
+#endif
+
+/* Parent selection without the scan.  The plain scan returns the first i
+ * whose unrounded running sum s_i = f[i] + R_{i-1} exceeds the target t
+ * (R the float-rounded running sum); that is the first i whose running
+ * maximum of s exceeds t, and s_i > t holds exactly when t is at most the
+ * largest float below s_i.  PrepareSelection stores, per position, that
+ * float's order key, maximised over the prefix: a non-decreasing array a
+ * binary search can use.  It depends only on the scaled fitness, so it is
+ * built once per generation, in scratch of the population's own block
+ * (nested calls through the message pump cannot touch it). */
+void PrepareSelection(const float *scaled, uint32_t n, int32_t *keys);
+/* The parent that the plain scan picks for target t, from the keys. */
+uint32_t PickParent(const int32_t *keys, uint32_t n, float target);
+
+} // namespace tesmo::fast
+
+#endif

@@ -1,0 +1,211 @@
+/*
+ * fast_crossover_avx2.cpp - pool crossover with the firing/cut chain
+ * solved 64 draws at a time (AVX2 path).
+ *
+ * Per chunk of 256 draws: the raw draws come from the AVX2 batch kernel;
+ * for every draw one byte says "this draw, taken as a firing draw, does
+ * not fire" (bit 7) or else the cut that the following draw gives (bits
+ * 0..4); CutDraws tells which draws really are firing draws; a shuffle per
+ * 8 draws packs the bytes of the firing draws into one byte per element;
+ * and the elements are mixed 8, 16 or 32 at a time with masks looked up
+ * from those bytes.  The workload that shaped it: 1000 16-bit elements
+ * per offspring at crossover probability 0.8, where the plain routine's
+ * branch per element and serial draws cost 8 ns an element.
+ */
+#include "evolution/fast_breeding.h"
+
+#if TESMO_AVX2_PATH
+
+#include <immintrin.h>
+
+#include <cstring>
+
+#define TESMO_AVX2 __attribute__((target("avx2,popcnt,bmi")))
+
+namespace tesmo::fast {
+
+namespace {
+
+/* For every 8-bit mask of firing draws, the shuffle that moves their bytes
+ * to the front, and how many there are. */
+struct CompactTable {
+    alignas(16) unsigned char index[256][8];
+    unsigned char count[256];
+    constexpr CompactTable() : index{}, count{} {
+        for (int m = 0; m < 256; ++m) {
+            int k = 0;
+            for (int i = 0; i < 8; ++i)
+                if (m >> i & 1) index[m][k++] = (unsigned char)i;
+            count[m] = (unsigned char)k;
+            for (; k < 8; ++k) index[m][k] = 0x80;
+        }
+    }
+};
+constexpr CompactTable kCompact{};
+
+/* Bytes of the take-from-b mask (all ones from the cut up) by cut. */
+struct MaskBytes {
+    alignas(16) unsigned char low16[16], high16[16], all8[16];
+    constexpr MaskBytes() : low16{}, high16{}, all8{} {
+        for (int c = 0; c < 16; ++c) {
+            low16[c] = (unsigned char)((0xFFFFu << c) & 0xFFu);
+            high16[c] = (unsigned char)(((0xFFFFu << c) >> 8) & 0xFFu);
+            all8[c] = (unsigned char)(c < 8 ? (0xFFu << c) & 0xFFu : 0u);
+        }
+    }
+};
+constexpr MaskBytes kMasks{};
+
+inline uint32_t LoadBytes(const unsigned char *p, uint32_t bytes) {
+    uint32_t v = 0;
+    std::memcpy(&v, p, bytes);
+    return v;
+}
+
+/* One element from its byte: bit 7 set leaves the child alone. */
+inline void MixOne(unsigned char *child, const unsigned char *a, const unsigned char *b,
+                   unsigned char e, uint32_t codeBytes) {
+    if (e & 0x80u) return;
+    const uint32_t bits = 8 * codeBytes;
+    const uint32_t full = bits == 32 ? 0xFFFFFFFFu : (1u << bits) - 1u;
+    const uint32_t m = (full << e) & full;
+    uint32_t v = (LoadBytes(a, codeBytes) & ~m) | (LoadBytes(b, codeBytes) & m);
+    std::memcpy(child, &v, codeBytes);
+}
+
+/* child = child where not fired, else a below the cut and b from it. */
+TESMO_AVX2 inline __m256i Blend(__m256i old, __m256i a, __m256i b, __m256i takeB, __m256i fired) {
+    __m256i mix = _mm256_xor_si256(a, _mm256_and_si256(_mm256_xor_si256(a, b), takeB));
+    return _mm256_xor_si256(old, _mm256_and_si256(_mm256_xor_si256(old, mix), fired));
+}
+
+/* Mix the whole vectors' worth of the m elements whose bytes are e;
+ * returns how many were mixed (the rest wait for more bytes). */
+TESMO_AVX2 uint32_t MixVectors(unsigned char *child, const unsigned char *a,
+                               const unsigned char *b, const unsigned char *e, uint32_t m,
+                               uint32_t codeBytes) {
+    const __m256i none = _mm256_set1_epi8(-1);
+    uint32_t j = 0;
+    if (codeBytes == 2) {
+        const __m128i lowTable = _mm_load_si128((const __m128i *)kMasks.low16);
+        const __m128i highTable = _mm_load_si128((const __m128i *)kMasks.high16);
+        for (; j + 16 <= m; j += 16) {
+            __m128i ev = _mm_loadu_si128((const __m128i *)(e + j));
+            __m128i lo = _mm_shuffle_epi8(lowTable, ev), hi = _mm_shuffle_epi8(highTable, ev);
+            __m128i f = _mm_cmpgt_epi8(ev, _mm_set1_epi8(-1));
+            __m256i takeB = _mm256_set_m128i(_mm_unpackhi_epi8(lo, hi), _mm_unpacklo_epi8(lo, hi));
+            __m256i fired = _mm256_set_m128i(_mm_unpackhi_epi8(f, f), _mm_unpacklo_epi8(f, f));
+            __m256i va = _mm256_loadu_si256((const __m256i *)(a + 2 * j));
+            __m256i vb = _mm256_loadu_si256((const __m256i *)(b + 2 * j));
+            __m256i vo = _mm256_loadu_si256((const __m256i *)(child + 2 * j));
+            _mm256_storeu_si256((__m256i *)(child + 2 * j), Blend(vo, va, vb, takeB, fired));
+        }
+    } else if (codeBytes == 1) {
+        const __m256i table = _mm256_broadcastsi128_si256(_mm_load_si128((const __m128i *)kMasks.all8));
+        for (; j + 32 <= m; j += 32) {
+            __m256i ev = _mm256_loadu_si256((const __m256i *)(e + j));
+            __m256i takeB = _mm256_shuffle_epi8(table, ev);
+            __m256i fired = _mm256_cmpgt_epi8(ev, none);
+            __m256i va = _mm256_loadu_si256((const __m256i *)(a + j));
+            __m256i vb = _mm256_loadu_si256((const __m256i *)(b + j));
+            __m256i vo = _mm256_loadu_si256((const __m256i *)(child + j));
+            _mm256_storeu_si256((__m256i *)(child + j), Blend(vo, va, vb, takeB, fired));
+        }
+    } else {
+        for (; j + 8 <= m; j += 8) {
+            /* Sign-extended: an unfired byte becomes a negative count,
+             * which shifts every bit out. */
+            __m256i cut = _mm256_cvtepi8_epi32(_mm_loadl_epi64((const __m128i *)(e + j)));
+            __m256i takeB = _mm256_sllv_epi32(none, cut);
+            __m256i fired = _mm256_cmpgt_epi32(cut, none);
+            __m256i va = _mm256_loadu_si256((const __m256i *)(a + 4 * j));
+            __m256i vb = _mm256_loadu_si256((const __m256i *)(b + 4 * j));
+            __m256i vo = _mm256_loadu_si256((const __m256i *)(child + 4 * j));
+            _mm256_storeu_si256((__m256i *)(child + 4 * j), Blend(vo, va, vb, takeB, fired));
+        }
+    }
+    return j;
+}
+
+} // namespace
+
+TESMO_AVX2 uint32_t CrossRunAvx2(unsigned char *child, const unsigned char *a,
+                                 const unsigned char *b, uint32_t count, uint32_t codeBytes,
+                                 int32_t limit, uint32_t state) {
+    if (count == 0) return state;
+    constexpr uint32_t kChunk = 256;
+    alignas(32) uint16_t raw[kChunk + 32]; /* one draw past the chunk for the last cut */
+    alignas(32) unsigned char drawBytes[kChunk];
+    unsigned char elementBytes[kChunk + 32 + 8]; /* a chunk's elements, leftovers, store slack */
+    uint32_t pending = 0;  /* element bytes waiting in elementBytes */
+    uint32_t first = 0;    /* the element of elementBytes[0] */
+    uint32_t produced = 0; /* elements whose byte is known */
+    uint32_t carry = 0;    /* draw 0 of the chunk is a cut */
+    const uint32_t shift = codeBytes == 1 ? 12u : codeBytes == 2 ? 11u : 10u;
+    const __m128i shiftCount = _mm_cvtsi32_si128((int)shift);
+    const __m256i limit16 = _mm256_set1_epi16((short)limit);
+    const __m256i unfired = _mm256_set1_epi16(0x80);
+    const Jump chunkJump = JumpOf(kChunk);
+    for (uint32_t s = state;; s = chunkJump.Apply(s)) {
+        RawDrawsAvx2(s, raw, kChunk + 32);
+        uint64_t notFired[4];
+        for (uint32_t w = 0; w < 4; ++w) {
+            uint32_t half[2];
+#pragma GCC unroll 2
+            for (uint32_t h = 0; h < 2; ++h) {
+                const uint32_t at = 64 * w + 32 * h;
+                __m256i r0 = _mm256_load_si256((const __m256i *)(raw + at));
+                __m256i r1 = _mm256_load_si256((const __m256i *)(raw + at + 16));
+                __m256i c0 = _mm256_srl_epi16(_mm256_loadu_si256((const __m256i *)(raw + at + 1)), shiftCount);
+                __m256i c1 = _mm256_srl_epi16(_mm256_loadu_si256((const __m256i *)(raw + at + 17)), shiftCount);
+                __m256i e0 = _mm256_or_si256(c0, _mm256_and_si256(_mm256_cmpgt_epi16(r0, limit16), unfired));
+                __m256i e1 = _mm256_or_si256(c1, _mm256_and_si256(_mm256_cmpgt_epi16(r1, limit16), unfired));
+                __m256i bytes = _mm256_permute4x64_epi64(_mm256_packus_epi16(e0, e1), 0xD8);
+                _mm256_store_si256((__m256i *)(drawBytes + at), bytes);
+                half[h] = (uint32_t)_mm256_movemask_epi8(bytes);
+            }
+            notFired[w] = (uint64_t)half[1] << 32 | half[0];
+        }
+        uint32_t consumed = kChunk;
+        bool last = false;
+        for (uint32_t w = 0; w < 4 && !last; ++w) {
+            const uint64_t fires = ~notFired[w];
+            uint64_t elements = ~CutDraws(fires, carry, &carry);
+            const uint32_t have = (uint32_t)__builtin_popcountll(elements);
+            const uint32_t need = count - produced;
+            if (have >= need) {
+                uint64_t m = elements;
+                for (uint32_t k = 1; k < need; ++k) m &= m - 1;
+                const uint32_t p = (uint32_t)__builtin_ctzll(m);
+                elements &= p == 63 ? ~0ull : (2ull << p) - 1;
+                consumed = 64 * w + p + 1 + (uint32_t)((fires >> p) & 1u);
+                last = true;
+            }
+            produced += last ? need : have;
+#pragma GCC unroll 8
+            for (uint32_t g = 0; g < 8; ++g) {
+                const uint32_t mask = (uint32_t)(elements >> (8 * g)) & 0xFFu;
+                __m128i x = _mm_loadl_epi64((const __m128i *)(drawBytes + 64 * w + 8 * g));
+                __m128i y = _mm_shuffle_epi8(x, _mm_loadl_epi64((const __m128i *)kCompact.index[mask]));
+                _mm_storel_epi64((__m128i *)(elementBytes + pending), y);
+                pending += kCompact.count[mask];
+            }
+        }
+        const uint32_t o = first * codeBytes;
+        const uint32_t done = MixVectors(child + o, a + o, b + o, elementBytes, pending, codeBytes);
+        first += done;
+        pending -= done;
+        std::memmove(elementBytes, elementBytes + done, pending);
+        if (last) {
+            for (uint32_t k = 0; k < pending; ++k) {
+                const uint32_t at = (first + k) * codeBytes;
+                MixOne(child + at, a + at, b + at, elementBytes[k], codeBytes);
+            }
+            return AdvanceState(s, consumed);
+        }
+    }
+}
+
+} // namespace tesmo::fast
+
+#endif

@@ -1,0 +1,248 @@
+/*
+ * fast_kernels.cpp - the batch kernels under the fast breeding paths,
+ * against the serial generator, on every path this machine can run
+ * (on the i686 build that is the portable path only).
+ *
+ * Jumps, the firing limit, the crossover's firing/cut chain, raw draws,
+ * firing-bit streams, the random fill and the pool crossover run: each
+ * compared bit for bit, final generator state included, on random sizes,
+ * probabilities and states.  Every randomised case prints its seed.
+ */
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <vector>
+
+#include "check.h"
+#include "evolution/breeding.h"
+#include "evolution/fast_breeding.h"
+#include "genes/fill.h"
+#include "population/random_batch.h"
+#include "population/random_jump.h"
+
+using namespace tesmo;
+using tesmo::fast::Path;
+
+namespace {
+
+/* The test's own generator, apart from the library's. */
+struct Rng {
+    uint64_t s;
+    explicit Rng(uint64_t seed) : s(seed * 0x9E3779B97F4A7C15ull + 1) {}
+    uint32_t Next() {
+        s ^= s << 13;
+        s ^= s >> 7;
+        s ^= s << 17;
+        return (uint32_t)(s >> 16);
+    }
+    uint32_t Below(uint32_t n) { return Next() % n; }
+};
+
+std::vector<Path> Paths() {
+    std::vector<Path> paths;
+    for (Path p : {Path::Portable, Path::Avx2})
+        if (fast::PathAvailable(p)) paths.push_back(p);
+    return paths;
+}
+
+uint32_t Serial(uint32_t state, uint32_t k) {
+    for (uint32_t i = 0; i < k; ++i) state = state * kRandomMultiplier + kRandomIncrement;
+    return state;
+}
+
+/* Probabilities where the firing test changes: the ends, NaN, negative
+ * values, exact draw values and their neighbours, random floats. */
+std::vector<double> Probabilities(Rng &rng) {
+    std::vector<double> p = {0.0, -0.0, 1.0, 0.5, 0.02, 0.8, 0.7, 0.01, -1e-30, -1.0, 2.0,
+                             std::numeric_limits<double>::quiet_NaN(),
+                             std::numeric_limits<double>::infinity(),
+                             -std::numeric_limits<double>::infinity()};
+    for (int i = 0; i < 40; ++i) {
+        uint32_t r = rng.Below(32768);
+        double u = (double)r * kInverse32767;
+        p.push_back(u);
+        p.push_back(std::nextafter(u, 2.0));
+        p.push_back(std::nextafter(u, -2.0));
+        p.push_back((double)(float)u);
+        p.push_back((double)((float)rng.Next() / 4294967296.0f));
+    }
+    return p;
+}
+
+} // namespace
+
+TEST_CASE(jumps_equal_serial_steps) {
+    const uint32_t seed = 101;
+    CHECK_SEED(seed);
+    Rng rng(seed);
+    for (uint32_t k = 0; k <= 300; ++k) {
+        uint32_t s = rng.Next();
+        CHECK_EQ(AdvanceState(s, k), Serial(s, k));
+    }
+    for (int i = 0; i < 20; ++i) {
+        uint32_t s = rng.Next(), k = rng.Below(3000000);
+        CHECK_EQ(AdvanceState(s, k), Serial(s, k));
+    }
+    /* The full period comes back to the start. */
+    CHECK_EQ(AdvanceState(12345u, 0xFFFFFFFFu) * kRandomMultiplier + kRandomIncrement, 12345u);
+}
+
+TEST_CASE(chance_limit_is_the_firing_predicate) {
+    const uint32_t seed = 102;
+    CHECK_SEED(seed);
+    Rng rng(seed);
+    for (double p : Probabilities(rng)) {
+        int32_t limit = ChanceLimitUncached(p);
+        CHECK_EQ(ChanceLimit(p), limit);
+        bool ok = true;
+        for (int32_t r = 0; r < 32768; ++r) {
+            bool fires = !((double)r * kInverse32767 > p);
+            if (fires != (r <= limit)) ok = false;
+        }
+        CHECK(ok);
+        /* The same through the state test of the kernels. */
+        const int32_t threshold = StateThreshold(limit);
+        for (int i = 0; i < 64; ++i) {
+            uint32_t state = rng.Next();
+            CHECK_EQ(StateFires(state, threshold), (int32_t)RawOfState(state) <= limit);
+        }
+    }
+    CHECK_EQ(ChanceLimit(0.0), 0);
+    CHECK_EQ(ChanceLimit(1.0), 32767);
+    CHECK_EQ(ChanceLimit(std::numeric_limits<double>::quiet_NaN()), 32767);
+    CHECK_EQ(ChanceLimit(-0.5), -1);
+}
+
+TEST_CASE(cut_chain_in_one_word_equals_the_serial_recurrence) {
+    const uint32_t seed = 103;
+    CHECK_SEED(seed);
+    Rng rng(seed);
+    for (int t = 0; t < 20000; ++t) {
+        /* Dense, sparse and uniform firing bits. */
+        uint64_t f = (uint64_t)rng.Next() << 32 | rng.Next();
+        if (t % 3 == 1) f |= (uint64_t)rng.Next() << 32 | rng.Next();
+        if (t % 3 == 2) f &= (uint64_t)rng.Next() << 32 | rng.Next();
+        if (t % 97 == 0) f = ~0ull;
+        if (t % 89 == 0) f = 0;
+        uint32_t carry = rng.Below(2);
+        uint64_t expected = 0;
+        uint32_t cut = carry;
+        for (int i = 0; i < 64; ++i) {
+            if (cut) expected |= 1ull << i;
+            cut = ((f >> i) & 1u) && !cut;
+        }
+        uint32_t out = 7;
+        CHECK_EQ(fast::CutDraws(f, carry, &out), expected);
+        CHECK_EQ(out, cut);
+    }
+}
+
+TEST_CASE(raw_draws_on_every_path) {
+    const uint32_t seed = 104;
+    CHECK_SEED(seed);
+    Rng rng(seed);
+    for (Path path : Paths()) {
+        for (int t = 0; t < 50; ++t) {
+            uint32_t s = rng.Next(), count = 32 * (1 + rng.Below(40));
+            std::vector<uint16_t> a(count), b(count);
+            uint32_t ea = fast::RawDraws(Path::Plain, s, a.data(), count);
+            uint32_t eb = fast::RawDraws(path, s, b.data(), count);
+            CHECK_EQ(ea, eb);
+            CHECK(a == b);
+        }
+    }
+}
+
+TEST_CASE(firing_bits_on_every_path) {
+    const uint32_t seed = 105;
+    CHECK_SEED(seed);
+    Rng rng(seed);
+    std::vector<double> probabilities = Probabilities(rng);
+    for (Path path : Paths()) {
+        for (int t = 0; t < 300; ++t) {
+            uint32_t s = rng.Next(), bytes = rng.Below(t < 100 ? 40 : 2100);
+            int32_t limit = ChanceLimit(probabilities[rng.Below((uint32_t)probabilities.size())]);
+            std::vector<unsigned char> a(bytes + 16), b;
+            for (auto &x : a) x = (unsigned char)rng.Next();
+            b = a;
+            /* Offset 1..3 so no alignment is assumed. */
+            uint32_t at = rng.Below(4);
+            uint32_t ea = fast::FlipBits(Path::Plain, a.data() + at, bytes, limit, s);
+            uint32_t eb = fast::FlipBits(path, b.data() + at, bytes, limit, s);
+            CHECK_EQ(ea, eb);
+            CHECK(a == b);
+            CHECK_EQ(eb, Serial(s, 8 * bytes));
+        }
+    }
+}
+
+TEST_CASE(fill_on_every_path_equals_the_code_draws) {
+    const uint32_t seed = 106;
+    CHECK_SEED(seed);
+    Rng rng(seed);
+    for (Path path : Paths()) {
+        for (int t = 0; t < 60; ++t) {
+            const int32_t res = 1 + (int32_t)rng.Below(3);
+            const uint32_t w = CodeBytes(res), count = rng.Below(t < 30 ? 70 : 3000);
+            const uint32_t s = rng.Next();
+            std::vector<unsigned char> ea(count * w + 8, 0xAB), eb = ea, fa = ea, fb = ea;
+            SeedRandom(s);
+            for (uint32_t k = 0; k < count; ++k) {
+                uint32_t code = RandomRealCode(res);
+                std::memcpy(ea.data() + k * w, &code, w);
+                std::memcpy(eb.data() + k * w, &code, w);
+            }
+            uint32_t end = fast::FillRealCodes(path, fa.data(), fb.data(), count, res, s);
+            CHECK_EQ(end, randomState);
+            CHECK(fa == ea);
+            CHECK(fb == eb);
+        }
+    }
+}
+
+TEST_CASE(pool_crossover_run_on_every_path) {
+    const uint32_t seed = 107;
+    CHECK_SEED(seed);
+    Rng rng(seed);
+    std::vector<double> probabilities = Probabilities(rng);
+    for (Path path : Paths()) {
+        for (int t = 0; t < 400; ++t) {
+            const uint32_t w = 1u << rng.Below(3), bits = 8 * w;
+            const uint32_t count = rng.Below(t < 200 ? 80 : 2500);
+            const double p = probabilities[rng.Below((uint32_t)probabilities.size())];
+            const uint32_t s = rng.Next();
+            std::vector<unsigned char> a(count * w + 4), b(count * w + 4), child(count * w + 4);
+            for (auto &x : a) x = (unsigned char)rng.Next();
+            for (auto &x : b) x = (unsigned char)rng.Next();
+            for (auto &x : child) x = (unsigned char)rng.Next();
+            std::vector<unsigned char> expected = child;
+            /* The plain rule, draw by draw. */
+            SeedRandom(s);
+            for (uint32_t j = 0; j < count; ++j) {
+                if (!ChanceDraw(p)) continue;
+                uint32_t ca = 0, cb = 0;
+                std::memcpy(&ca, a.data() + j * w, w);
+                std::memcpy(&cb, b.data() + j * w, w);
+                uint32_t mixed = MixCodes(ca, cb, BitPositionDraw(bits), bits);
+                std::memcpy(expected.data() + j * w, &mixed, w);
+            }
+            uint32_t end = fast::CrossRun(path, child.data(), a.data(), b.data(), count, w,
+                                          ChanceLimit(p), s);
+            CHECK_EQ(end, randomState);
+            CHECK(child == expected);
+        }
+    }
+}
+
+TEST_CASE(forcing_a_path) {
+    const Path best = fast::BestPath();
+    CHECK_EQ((int)fast::ForcePath(Path::Plain), (int)Path::Plain);
+    CHECK_EQ((int)fast::ActivePath(), (int)Path::Plain);
+    CHECK_EQ((int)fast::ForcePath(Path::Portable), (int)Path::Portable);
+    /* A path the machine lacks falls back to the best it has. */
+    CHECK_EQ((int)fast::ForcePath(Path::Avx2), (int)(fast::PathAvailable(Path::Avx2) ? Path::Avx2 : best));
+    fast::ForcePath(best);
+    CHECK_EQ((int)fast::ActivePath(), (int)best);
+}
+
+CHECK_MAIN()

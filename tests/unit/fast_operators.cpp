@@ -1,0 +1,227 @@
+/*
+ * fast_operators.cpp - every fast breeding twin against its plain routine,
+ * on random populations, on every path this machine can run.
+ *
+ * For each trial the next block is saved, the plain routine runs from a
+ * chosen generator state, its block and final state are kept, the block is
+ * put back and the fast twin runs from the same state: the whole next
+ * block and the final state must be identical.  Gene sets mix every code
+ * width, integer chromosomes (spans 0 and 65535 included), pools of odd
+ * sizes, enum chromosomes with repeated or missing symbols; probabilities
+ * include 0, 1 and values on the edges of the firing test.  Selection is
+ * compared on every raw draw for fitness arrays with zeros, negative
+ * zeros, denormals, sums that overflow, infinities and NaN.
+ */
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "check.h"
+#include "evolution/fast_breeding.h"
+#include "unit/breeding_fixture.h"
+#include "unit/draws.h"
+
+using namespace tesmo;
+using tesmo::fast::Path;
+
+namespace {
+
+struct Rng {
+    uint64_t s;
+    explicit Rng(uint64_t seed) : s(seed * 0x9E3779B97F4A7C15ull + 7) {}
+    uint32_t Next() {
+        s ^= s << 13;
+        s ^= s >> 7;
+        s ^= s << 17;
+        return (uint32_t)(s >> 16);
+    }
+    uint32_t Below(uint32_t n) { return Next() % n; }
+};
+
+std::vector<Path> Paths() {
+    std::vector<Path> paths;
+    for (Path p : {Path::Portable, Path::Avx2})
+        if (fast::PathAvailable(p)) paths.push_back(p);
+    return paths;
+}
+
+float Probability(Rng &rng) {
+    switch (rng.Below(8)) {
+    case 0: return 0.0f;
+    case 1: return 1.0f;
+    case 2: return (float)((double)rng.Below(32768) * kInverse32767);
+    case 3: return 0.02f;
+    case 4: return 0.8f;
+    default: return (float)rng.Below(1000001) / 1000000.0f;
+    }
+}
+
+/* A population with a random mix of every gene family. */
+void Declare(Fixture &fx, Rng &rng) {
+    const uint32_t scalars = rng.Below(12), pools = rng.Below(4), enums = rng.Below(4);
+    for (uint32_t c = 0; c < scalars; ++c) {
+        switch (rng.Below(6)) {
+        case 0: fx.Chromosome(0, 1.5f, 0.5f, true); break;           /* span 0 */
+        case 1: fx.Chromosome(0, 32767.0f, -32768.0f, true); break;  /* span 65535 */
+        case 2: fx.Chromosome(0, (float)(1 + rng.Below(3000)), -(float)rng.Below(300), true); break;
+        default: fx.Chromosome((int16_t)(1 + rng.Below(3)), 10.0f, -10.0f); break;
+        }
+    }
+    for (uint32_t q = 0; q < pools; ++q)
+        fx.Pool((int16_t)(1 + rng.Below(rng.Below(2) ? 9 : 400)), (int16_t)(1 + rng.Below(3)));
+    for (uint32_t e = 0; e < enums; ++e) {
+        const int16_t length = (int16_t)(2 + rng.Below(rng.Below(2) ? 5 : 120));
+        const uint16_t values = rng.Below(3) ? (uint16_t)length : (uint16_t)(2 + rng.Below(200));
+        fx.Enum(values, length, (int16_t)rng.Below(2));
+    }
+}
+
+using Routine = void (*)(const BreedContext &, uint32_t, uint32_t, uint32_t);
+
+void CrossScalars(const BreedContext &c, uint32_t k, uint32_t a, uint32_t b) { CrossChromosomes(c, k, a, b); }
+void CrossScalarsFast(const BreedContext &c, uint32_t k, uint32_t a, uint32_t b) { CrossChromosomesFast(c, k, a, b); }
+void MutateScalars(const BreedContext &c, uint32_t k, uint32_t, uint32_t) { MutateChromosomes(c, k); }
+void MutateScalarsFast(const BreedContext &c, uint32_t k, uint32_t, uint32_t) { MutateChromosomesFast(c, k); }
+void CrossPoolRoutine(const BreedContext &c, uint32_t k, uint32_t a, uint32_t b) { CrossPools(c, k, a, b); }
+void CrossPoolFast(const BreedContext &c, uint32_t k, uint32_t a, uint32_t b) { CrossPoolsFast(c, k, a, b); }
+void MutatePoolRoutine(const BreedContext &c, uint32_t k, uint32_t, uint32_t) { MutatePools(c, k); }
+void MutatePoolFast(const BreedContext &c, uint32_t k, uint32_t, uint32_t) { MutatePoolsFast(c, k); }
+void CrossEnums(const BreedContext &c, uint32_t k, uint32_t a, uint32_t b) { CrossEnumChromosomes(c, k, a, b); }
+void CrossEnumsFast(const BreedContext &c, uint32_t k, uint32_t a, uint32_t b) { CrossEnumChromosomesFast(c, k, a, b); }
+void MutateEnums(const BreedContext &c, uint32_t k, uint32_t, uint32_t) { MutateEnumChromosomes(c, k); }
+void MutateEnumsFast(const BreedContext &c, uint32_t k, uint32_t, uint32_t) { MutateEnumChromosomesFast(c, k); }
+
+const struct {
+    const char *name;
+    Routine plain, fast;
+} kTwins[] = {
+    {"CrossChromosomes", CrossScalars, CrossScalarsFast},
+    {"MutateChromosomes", MutateScalars, MutateScalarsFast},
+    {"CrossPools", CrossPoolRoutine, CrossPoolFast},
+    {"MutatePools", MutatePoolRoutine, MutatePoolFast},
+    {"CrossEnumChromosomes", CrossEnums, CrossEnumsFast},
+    {"MutateEnumChromosomes", MutateEnums, MutateEnumsFast},
+};
+
+} // namespace
+
+TEST_CASE(fast_twins_equal_the_plain_routines) {
+    const uint32_t seed = 201;
+    CHECK_SEED(seed);
+    Rng rng(seed);
+    int mismatches = 0;
+    for (int population = 0; population < 40; ++population) {
+        Fixture fx((int16_t)(4 + rng.Below(40)));
+        Declare(fx, rng);
+        PopulationRecord &rec = CurrentRecord(fx.p);
+        Bred bred(fx.p);
+        const BreedContext &ctx = bred.ctx;
+        const uint32_t size = rec.blockSize;
+        for (int trial = 0; trial < 30; ++trial) {
+            rec.crossoverProbability = Probability(rng);
+            rec.mutationProbability = Probability(rng);
+            rec.enumCrossoverProbability = Probability(rng);
+            rec.enumMutationProbability = Probability(rng);
+            rec.enumOperatorKind = (int32_t)rng.Below(2);
+            const uint32_t k = rng.Below(ctx.n), a = rng.Below(ctx.n), b = rng.Below(ctx.n);
+            CopyIndividual(ctx, rng.Below(ctx.n), k);
+            const uint32_t state = rng.Next();
+            std::vector<unsigned char> saved(ctx.view.nextBase, ctx.view.nextBase + size);
+            for (const auto &twin : kTwins) {
+                std::memcpy(ctx.view.nextBase, saved.data(), size);
+                SeedRandom(state);
+                twin.plain(ctx, k, a, b);
+                const uint32_t plainState = randomState;
+                std::vector<unsigned char> plain(ctx.view.nextBase, ctx.view.nextBase + size);
+                for (Path path : Paths()) {
+                    fast::ForcePath(path);
+                    std::memcpy(ctx.view.nextBase, saved.data(), size);
+                    SeedRandom(state);
+                    twin.fast(ctx, k, a, b);
+                    const bool same = randomState == plainState &&
+                                      std::memcmp(plain.data(), ctx.view.nextBase, size) == 0;
+                    if (!same && mismatches++ < 10)
+                        std::printf("  %s differs on path %d (population %d, trial %d)\n",
+                                    twin.name, (int)path, population, trial);
+                }
+                fast::ForcePath(fast::BestPath());
+                std::memcpy(ctx.view.nextBase, plain.data(), size);
+            }
+        }
+    }
+    CHECK_EQ(mismatches, 0);
+}
+
+TEST_CASE(mapped_segment_search_finds_the_first_position) {
+    const uint32_t seed = 202;
+    CHECK_SEED(seed);
+    Rng rng(seed);
+    for (int t = 0; t < 3000; ++t) {
+        const uint32_t n = 2 + rng.Below(t < 1500 ? 20 : 499), range = 1 + rng.Below(n + 5);
+        uint16_t a[504], c1[504], c2[504];
+        for (uint32_t i = 0; i < 504; ++i) {
+            a[i] = (uint16_t)rng.Below(range);
+            c1[i] = (uint16_t)rng.Below(range);
+        }
+        std::memcpy(c2, c1, sizeof c1);
+        uint32_t i = rng.Below(n), j = rng.Below(n);
+        if (i > j) std::swap(i, j);
+        MapSegment(a, c1, n, i, j);
+        MapSegmentFast(a, c2, n, i, j);
+        CHECK(std::memcmp(c1, c2, 2 * n) == 0);
+    }
+}
+
+/* Scaled fitness arrays that put the search's edges to work. */
+static void FitnessCase(Rng &rng, float *f, uint32_t n, int kind) {
+    const float inf = std::numeric_limits<float>::infinity();
+    for (uint32_t i = 0; i < n; ++i) {
+        switch (kind) {
+        case 0: f[i] = (float)(1 + rng.Below(1000)) * 0.37f; break;
+        case 1: f[i] = rng.Below(3) ? 0.0f : (float)rng.Below(5); break;          /* zeros, ties */
+        case 2: f[i] = rng.Below(2) ? -0.0f : 1e-45f * (float)rng.Below(4); break; /* signed zeros, denormals */
+        case 3: f[i] = rng.Below(2) ? 3e38f : 1.0f; break;                         /* the sum overflows */
+        case 4: f[i] = rng.Below(8) ? (float)rng.Below(100) : inf; break;
+        case 5: f[i] = rng.Below(8) ? (float)rng.Below(100) : std::nanf(""); break;
+        default: f[i] = std::ldexp((float)(1 + rng.Below(1 << 20)), (int)rng.Below(60) - 30); break;
+        }
+    }
+}
+
+TEST_CASE(selection_table_picks_the_scanned_parent_for_every_draw) {
+    const uint32_t seed = 203;
+    CHECK_SEED(seed);
+    Rng rng(seed);
+    int mismatches = 0;
+    for (int t = 0; t < 28; ++t) {
+        const uint32_t n = 4 + rng.Below(t < 14 ? 12 : 120);
+        Fixture fx((int16_t)n);
+        fx.Chromosome(1, 1.0f, 0.0f);
+        Bred bred(fx.p);
+        float *f = bred.ctx.view.curFitness;
+        FitnessCase(rng, f, n, t % 7);
+        float total = 0.0f;
+        if (t % 2 == 0) {
+            double sum = 0.0;
+            for (uint32_t i = 0; i < n; ++i) sum += f[i];
+            total = (float)sum;
+        } else {
+            const float odd[] = {0.0f, -0.0f, 1.0f, std::numeric_limits<float>::infinity(), std::nanf(""),
+                                 1e-40f, 5e37f};
+            total = odd[rng.Below(7)];
+        }
+        std::vector<int32_t> keys(n);
+        fast::PrepareSelection(f, n, keys.data());
+        for (uint32_t r = 0; r < 32768; ++r) {
+            NextDrawIs(r);
+            const uint32_t plain = SelectParent(bred.ctx, total);
+            NextDrawIs(r);
+            const uint32_t fast = SelectParentFast(keys.data(), n, total);
+            if (plain != fast && mismatches++ < 10)
+                std::printf("  case %d draw %u: scan %u, table %u\n", t, r, plain, fast);
+        }
+    }
+    CHECK_EQ(mismatches, 0);
+}
+
+CHECK_MAIN()
