@@ -19,10 +19,18 @@
  * records not exchanged and the generation unchanged; what was done before
  * stays (stagnation tracking, elites, clone, ranking, and for 18 the
  * scaled values).
+ *
+ * Unless the plain path is forced (fast::ForcePath), the loop runs the
+ * operators' fast twins and picks parents from a selection table, built
+ * after the scaling in the next block's index array: the generation step
+ * never uses that array otherwise, and it belongs to this population, so
+ * a message handler's nested call on another population cannot overwrite
+ * it while the step is pumping.
  */
 #include <cstring>
 
 #include "evolution/breeding.h"
+#include "evolution/fast_breeding.h"
 #include "population/random.h"
 
 namespace tesmo {
@@ -109,10 +117,28 @@ static StatusCode Generation(int p, const BreedContext &ctx) {
 
     if (elites < n) {
         const double gap = rec.generationGap;
+        const bool fastPath = fast::ActivePath() != fast::Path::Plain;
+        int32_t *keys = (int32_t *)(v.nextBase + rec.rankOffset);
+        if (fastPath) fast::PrepareSelection(v.curFitness, n, keys);
         for (uint32_t k = first; k < n; ++k) {
             CopyIndividual(ctx, k, k);
             bool replace = elites == 0 ? !(UniformDraw() > gap) : true;
-            if (replace) {
+            if (replace && fastPath) {
+                uint32_t a = SelectParentFast(keys, n, total);
+                uint32_t b = SelectParentFast(keys, n, total);
+                if (rec.chromosomeCount) {
+                    CrossChromosomesFast(ctx, k, a, b);
+                    MutateChromosomesFast(ctx, k);
+                }
+                if (rec.enumCount) {
+                    CrossEnumChromosomesFast(ctx, k, a, b);
+                    MutateEnumChromosomesFast(ctx, k);
+                }
+                if (rec.poolCount) {
+                    CrossPoolsFast(ctx, k, a, b);
+                    MutatePoolsFast(ctx, k);
+                }
+            } else if (replace) {
                 uint32_t a = SelectParent(ctx, total);
                 uint32_t b = SelectParent(ctx, total);
                 if (rec.chromosomeCount) {

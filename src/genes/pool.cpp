@@ -7,6 +7,10 @@
  * over N x elementCount codes, and a host needing responsiveness declares
  * smaller pools.  PutChromosomePool validates and stores element by
  * element, so a refused element leaves the ones before it stored.
+ *
+ * The fill runs on batched draws (FillRealCodes, random_batch.h) unless
+ * the plain path is forced; the plain loop beside it is the oracle.  The
+ * workload that shaped it: 2000 x 10000 32-bit codes, 80 million draws.
  */
 #include <cmath>
 
@@ -14,6 +18,7 @@
 #include "genes/encoding.h"
 #include "genes/fill.h"
 #include "population/random.h"
+#include "population/random_batch.h"
 #include "population/record.h"
 #include "population/storage.h"
 
@@ -54,10 +59,15 @@ extern "C" TESMO_API int16_t TESMO_CALL MakeChromosomePool(int16_t *population, 
         view->nextPools[q] = d;
         unsigned char *cur = view->curBase + offset, *next = view->nextBase + offset;
         const uint32_t codes = n * (uint32_t)count;
-        for (uint32_t k = 0; k < codes; ++k) {
-            uint32_t code = RandomRealCode(res);
-            StoreCode(cur + k * w, w, code);
-            StoreCode(next + k * w, w, code);
+        const fast::Path path = fast::ActivePath();
+        if (path != fast::Path::Plain) {
+            randomState = fast::FillRealCodes(path, cur, next, codes, res, randomState);
+        } else {
+            for (uint32_t k = 0; k < codes; ++k) {
+                uint32_t code = RandomRealCode(res);
+                StoreCode(cur + k * w, w, code);
+                StoreCode(next + k * w, w, code);
+            }
         }
     }
     WriteBoth(p, poolCount, (uint16_t)(q + 1));

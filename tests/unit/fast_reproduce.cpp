@@ -1,0 +1,275 @@
+/*
+ * fast_reproduce.cpp - whole generations and pool fills on every path this
+ * machine can run, against the forced plain path.
+ *
+ * A seeded scenario (random gene mix, settings, fitness) runs several
+ * generations of Reproduce through the interface; every status, every
+ * decoded value, every fitness, the generation counter and the generator
+ * state after each call are folded into a digest per generation.  The
+ * digests of each fast path must equal the plain ones.  The scenarios
+ * cover strategy 0 and 1, gaps that leave many elites, the diversity
+ * clone and the extinction restart.  Off Windows a message hook also
+ * breeds and declares on other populations during every pump: the
+ * interrupted call's result must not change (its scratch lives in its own
+ * block and on the stack).
+ */
+#include <vector>
+
+#include "check.h"
+#include "population/random_batch.h"
+#include "tesmo32.h"
+
+using tesmo::fast::Path;
+
+namespace {
+
+struct Rng {
+    uint64_t s;
+    explicit Rng(uint64_t seed) : s(seed * 0x9E3779B97F4A7C15ull + 3) {}
+    uint32_t Next() {
+        s ^= s << 13;
+        s ^= s >> 7;
+        s ^= s << 17;
+        return (uint32_t)(s >> 16);
+    }
+    uint32_t Below(uint32_t n) { return Next() % n; }
+};
+
+struct Digest {
+    uint64_t h = 1469598103934665603ull;
+    void Bytes(const void *p, size_t n) {
+        for (size_t i = 0; i < n; ++i) {
+            h ^= ((const unsigned char *)p)[i];
+            h *= 1099511628211ull;
+        }
+    }
+    template <class T> void Value(T v) { Bytes(&v, sizeof v); }
+};
+
+/* The population a scenario breeds, and the counts it declared. */
+struct Scenario {
+    int16_t p = 0, n = 0, scalars = 0, pools = 0, enums = 0;
+    int16_t poolLength[4] = {}, enumLength[4] = {};
+};
+
+Scenario Build(uint32_t seed, int16_t population) {
+    Rng rng(seed);
+    Scenario s;
+    s.p = population;
+    s.n = (int16_t)(4 + rng.Below(rng.Below(2) ? 30 : 300));
+    int16_t seedValue = (int16_t)seed;
+    SetGenSeed(&seedValue);
+    MakePopulation(&s.p, &s.n);
+    s.scalars = (int16_t)rng.Below(8);
+    for (int16_t c = 0; c < s.scalars; ++c) {
+        int16_t integer = (int16_t)(rng.Below(3) == 0), res = (int16_t)(1 + rng.Below(3));
+        float hi = integer ? (float)(1 + rng.Below(500)) : 5.0f, lo = integer ? -(float)rng.Below(50) : -5.0f;
+        MakeChromosome(&s.p, &c, &res, &hi, &lo, &integer);
+    }
+    s.enums = (int16_t)rng.Below(3);
+    for (int16_t e = 0; e < s.enums; ++e) {
+        int16_t length = (int16_t)(2 + rng.Below(60)), kind = (int16_t)rng.Below(2);
+        uint16_t values = rng.Below(2) ? (uint16_t)length : (uint16_t)(2 + rng.Below(90));
+        MakeEnumChromosome(&s.p, &e, &values, &length, &kind);
+        s.enumLength[e] = length;
+    }
+    s.pools = (int16_t)(s.scalars + s.enums == 0 ? 1 + rng.Below(3) : rng.Below(3));
+    for (int16_t q = 0; q < s.pools; ++q) {
+        int16_t count = (int16_t)(1 + rng.Below(rng.Below(2) ? 10 : 700)), res = (int16_t)(1 + rng.Below(3));
+        float hi = 2.0f, lo = -1.0f;
+        MakeChromosomePool(&s.p, &q, &count, &res, &hi, &lo);
+        s.poolLength[q] = count;
+    }
+    int16_t strategy = (int16_t)rng.Below(2);
+    float gaps[] = {1.0f, 0.5f, 0.9f, 0.1f, 0.01f};
+    float gap = gaps[rng.Below(5)], scaling = 1.5f + (float)rng.Below(5);
+    SetStrategy(&s.p, &strategy, &gap, &scaling);
+    int16_t kind = 1;
+    float cross = (float)rng.Below(11) / 10.0f, mutation = rng.Below(2) ? 0.02f : (float)rng.Below(101) / 100.0f;
+    SetOperators(&s.p, &kind, &cross, &mutation);
+    int16_t enumKind = (int16_t)rng.Below(2);
+    float enumCross = 0.1f + (float)rng.Below(10) / 10.0f, enumMutation = (float)rng.Below(5) / 40.0f;
+    SetEnumOperators(&s.p, &enumKind, &enumCross, &enumMutation);
+    if (rng.Below(2)) {
+        float dp = 0.5f, da = 0.1f;
+        SetDiversity(&s.p, &dp, &da);
+    }
+    if (rng.Below(3) == 0) {
+        int16_t threshold = (int16_t)rng.Below(3);
+        float rate = 0.05f;
+        SetExtinction(&s.p, &threshold, &rate);
+    }
+    return s;
+}
+
+/* Read everything of every individual into the digest and store a fitness
+ * for each. */
+void ReadAndEvaluate(const Scenario &s, Digest &d, uint32_t generation) {
+    for (int16_t i = 0; i < s.n; ++i) {
+        float fitness = 1.0f + (float)((i * 7 + generation * 3) % 11);
+        for (int16_t c = 0; c < s.scalars; ++c) {
+            float v;
+            d.Value(GetChromosome((int16_t *)&s.p, &i, &c, &v));
+            d.Value(v);
+            fitness += v * 0.01f;
+        }
+        for (int16_t e = 0; e < s.enums; ++e) {
+            uint16_t values[64];
+            d.Value(GetEnumChromosome((int16_t *)&s.p, &i, &e, values));
+            d.Bytes(values, 2u * s.enumLength[e]);
+            fitness += (float)(values[0] % 5);
+        }
+        for (int16_t q = 0; q < s.pools; ++q) {
+            std::vector<float> values(s.poolLength[q]);
+            d.Value(GetChromosomePool((int16_t *)&s.p, &i, &q, values.data()));
+            d.Bytes(values.data(), 4u * values.size());
+            fitness += values[0];
+        }
+        /* Every fifth generation all equal: the scaling refuses them. */
+        if (generation % 5 == 4) fitness = 2.0f;
+        d.Value(PutFitness((int16_t *)&s.p, &i, &fitness));
+    }
+}
+
+std::vector<uint64_t> Run(uint32_t seed, Path path) {
+    tesmo::fast::ForcePath(path);
+    Scenario s = Build(seed, 5);
+    std::vector<uint64_t> digests;
+    for (uint32_t g = 0; g < 7; ++g) {
+        Digest d;
+        ReadAndEvaluate(s, d, g);
+        d.Value(Reproduce(&s.p));
+        uint16_t generation, size, c, q, e;
+        GetPopulParam(&s.p, &generation, &size, &c, &q, &e);
+        d.Value(generation);
+        for (int16_t i = 0; i < s.n; ++i) {
+            float f;
+            GetFitness(&s.p, &i, &f);
+            d.Value(f);
+        }
+        digests.push_back(d.h);
+    }
+    /* Where the generator stands: a fresh 32-bit pool's codes. */
+    int16_t other = 9, size = 4;
+    MakePopulation(&other, &size);
+    int16_t q = 0, count = 5, res = 3;
+    float hi = 1.0f, lo = 0.0f;
+    MakeChromosomePool(&other, &q, &count, &res, &hi, &lo);
+    Digest end;
+    for (int16_t i = 0; i < size; ++i) {
+        float v[5];
+        GetChromosomePool(&other, &i, &q, v);
+        end.Bytes(v, sizeof v);
+    }
+    digests.push_back(end.h);
+    KillPopulation(&other);
+    KillPopulation(&s.p);
+    tesmo::fast::ForcePath(tesmo::fast::BestPath());
+    return digests;
+}
+
+std::vector<Path> Paths() {
+    std::vector<Path> paths;
+    for (Path p : {Path::Portable, Path::Avx2})
+        if (tesmo::fast::PathAvailable(p)) paths.push_back(p);
+    return paths;
+}
+
+} // namespace
+
+TEST_CASE(generations_on_every_path_equal_the_plain_ones) {
+    for (uint32_t seed = 300; seed < 340; ++seed) {
+        std::vector<uint64_t> plain = Run(seed, Path::Plain);
+        for (Path path : Paths()) {
+            if (Run(seed, path) != plain) {
+                CHECK_SEED(seed);
+                std::printf("  path %d differs\n", (int)path);
+                CHECK(false);
+            }
+        }
+    }
+}
+
+TEST_CASE(pool_fill_on_every_path_equals_the_plain_one) {
+    for (int16_t res = 1; res <= 3; ++res) {
+        for (int16_t count : {1, 3, 31, 64, 257, 1000}) {
+            std::vector<std::vector<float>> results;
+            std::vector<Path> paths = Paths();
+            paths.insert(paths.begin(), Path::Plain);
+            for (Path path : paths) {
+                tesmo::fast::ForcePath(path);
+                int16_t p = 2, n = 7, seed = (int16_t)(count * 3 + res);
+                SetGenSeed(&seed);
+                MakePopulation(&p, &n);
+                int16_t q = 0;
+                float hi = 3.0f, lo = -3.0f;
+                MakeChromosomePool(&p, &q, &count, &res, &hi, &lo);
+                std::vector<float> all;
+                for (int16_t i = 0; i < n; ++i) {
+                    std::vector<float> v(count);
+                    GetChromosomePool(&p, &i, &q, v.data());
+                    all.insert(all.end(), v.begin(), v.end());
+                }
+                /* And where the generator stands after the fill. */
+                int16_t c = 0, one = 1, integer = 0;
+                MakeChromosome(&p, &c, &one, &hi, &lo, &integer);
+                for (int16_t i = 0; i < n; ++i) {
+                    float v;
+                    GetChromosome(&p, &i, &c, &v);
+                    all.push_back(v);
+                }
+                results.push_back(all);
+                KillPopulation(&p);
+            }
+            for (size_t k = 1; k < results.size(); ++k)
+                CHECK(std::memcmp(results[k].data(), results[0].data(), 4 * results[0].size()) == 0);
+        }
+    }
+    tesmo::fast::ForcePath(tesmo::fast::BestPath());
+}
+
+#if !defined(_WIN32)
+namespace {
+/* Breeds and declares on other populations from inside every pump. */
+void Meddle(void *) {
+    static bool inside = false;
+    if (inside) return;
+    inside = true;
+    int16_t other = 20, size = 6, seed = 77;
+    if (MakePopulation(&other, &size) == StatusOk) {
+        int16_t q = 0, count = 50, res = 2;
+        float hi = 1.0f, lo = 0.0f;
+        MakeChromosomePool(&other, &q, &count, &res, &hi, &lo);
+        int16_t c = 0, integer = 0;
+        MakeChromosome(&other, &c, &res, &hi, &lo, &integer);
+    }
+    for (int16_t i = 0; i < size; ++i) {
+        float f = (float)(i + 1);
+        PutFitness(&other, &i, &f);
+    }
+    float probability = 0.33f;
+    int16_t kind = 1;
+    SetOperators(&other, &kind, &probability, &probability);
+    Reproduce(&other);
+    SetGenSeed(&seed);
+    inside = false;
+}
+} // namespace
+
+TEST_CASE(nested_calls_during_the_pump_change_nothing) {
+    for (uint32_t seed = 400; seed < 410; ++seed) {
+        std::vector<uint64_t> quiet = Run(seed, tesmo::fast::BestPath());
+        SetMessageHook(Meddle, nullptr);
+        std::vector<uint64_t> busy = Run(seed, tesmo::fast::BestPath());
+        SetMessageHook(nullptr, nullptr);
+        int16_t other = 20;
+        KillPopulation(&other);
+        if (busy != quiet) {
+            CHECK_SEED(seed);
+            CHECK(false);
+        }
+    }
+}
+#endif
+
+CHECK_MAIN()
