@@ -1,0 +1,120 @@
+# TesmoInstall.cmake - what `cmake --install` puts where, and the packages.
+#
+# Included from the top-level CMakeLists.txt after the tesmo32 target is
+# defined.  Two components:
+#
+#   library        the header, the shared library (on Windows the DLL, its
+#                  import library and the module-definition file), the CMake
+#                  package (find_package(tesmo32) gives tesmo32::tesmo32) and
+#                  the pkg-config file tesmo32.pc
+#   documentation  docs/*.md and the VBA module
+#
+# On Linux the layout is the usual one under the prefix (include/, lib/,
+# lib/cmake/tesmo32/, lib/pkgconfig/, share/doc/TESMO32/, share/tesmo32/vba/).
+#
+# On Windows CPack makes a ZIP.  scripts/package-windows.sh builds the win32
+# and win64 presets and packs both trees into one archive:
+#
+#   TESMO32-<version>-windows/
+#     win32/  bin/TESMO32.dll  lib/libTESMO32.dll.a  lib/TESMO32.def
+#             include/tesmo32.h  lib/cmake/tesmo32/  lib/pkgconfig/tesmo32.pc
+#     win64/  the same for 64-bit Windows
+#     docs/   api.md  hosts.md
+#     vba/    TESMO32.bas
+#
+# cpack run in one Windows build tree alone makes the same archive with that
+# tree's architecture only.
+
+include(GNUInstallDirs)
+include(CMakePackageConfigHelpers)
+
+set(TESMO_CMAKE_INSTALL_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/tesmo32)
+if(WIN32)
+    set(TESMO_DOC_INSTALL_DIR docs)
+    set(TESMO_VBA_INSTALL_DIR vba)
+else()
+    set(TESMO_DOC_INSTALL_DIR ${CMAKE_INSTALL_DOCDIR})
+    set(TESMO_VBA_INSTALL_DIR ${CMAKE_INSTALL_DATADIR}/tesmo32/vba)
+endif()
+
+# The build tree names the header's folder by its absolute source path;
+# installed users find it under the prefix instead.
+set_property(TARGET tesmo32 PROPERTY INTERFACE_INCLUDE_DIRECTORIES
+    $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/include>
+    $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
+
+# --- library ------------------------------------------------------------
+
+install(TARGETS tesmo32 EXPORT tesmo32Targets
+    RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT library
+    LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT library
+    ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT library)
+install(FILES ${PROJECT_SOURCE_DIR}/include/tesmo32.h
+    DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT library)
+if(WIN32 AND DEFINED TESMO_DEF)
+    install(FILES ${TESMO_DEF} DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT library)
+endif()
+
+install(EXPORT tesmo32Targets
+    NAMESPACE tesmo32::
+    DESTINATION ${TESMO_CMAKE_INSTALL_DIR}
+    COMPONENT library)
+configure_package_config_file(
+    ${CMAKE_CURRENT_LIST_DIR}/tesmo32Config.cmake.in
+    ${CMAKE_CURRENT_BINARY_DIR}/tesmo32Config.cmake
+    INSTALL_DESTINATION ${TESMO_CMAKE_INSTALL_DIR})
+# Any 0.1.x satisfies a request for 0.1; the size of a pointer must match.
+write_basic_package_version_file(
+    ${CMAKE_CURRENT_BINARY_DIR}/tesmo32ConfigVersion.cmake
+    VERSION ${PROJECT_VERSION}
+    COMPATIBILITY SameMinorVersion)
+install(FILES
+        ${CMAKE_CURRENT_BINARY_DIR}/tesmo32Config.cmake
+        ${CMAKE_CURRENT_BINARY_DIR}/tesmo32ConfigVersion.cmake
+    DESTINATION ${TESMO_CMAKE_INSTALL_DIR}
+    COMPONENT library)
+
+# tesmo32.pc finds the prefix from its own folder, so that the tree still
+# works after `cmake --install --prefix` or a move.
+file(RELATIVE_PATH TESMO_PC_PREFIX
+    /prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig /prefix)
+string(REGEX REPLACE "/$" "" TESMO_PC_PREFIX "${TESMO_PC_PREFIX}")
+if(WIN32)
+    set(TESMO_PC_LIBRARY TESMO32)   # libTESMO32.dll.a
+else()
+    set(TESMO_PC_LIBRARY tesmo32)   # libtesmo32.so
+endif()
+configure_file(${CMAKE_CURRENT_LIST_DIR}/tesmo32.pc.in
+    ${CMAKE_CURRENT_BINARY_DIR}/tesmo32.pc @ONLY)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/tesmo32.pc
+    DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT library)
+
+# --- documentation ------------------------------------------------------
+
+install(FILES ${PROJECT_SOURCE_DIR}/docs/api.md ${PROJECT_SOURCE_DIR}/docs/hosts.md
+    DESTINATION ${TESMO_DOC_INSTALL_DIR} COMPONENT documentation)
+install(FILES ${PROJECT_SOURCE_DIR}/bindings/vba/TESMO32.bas
+    DESTINATION ${TESMO_VBA_INSTALL_DIR} COMPONENT documentation)
+
+# --- Windows package ----------------------------------------------------
+
+if(WIN32)
+    if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+        set(arch win64)
+    else()
+        set(arch win32)
+    endif()
+    set(CPACK_GENERATOR ZIP)
+    set(CPACK_PACKAGE_NAME TESMO32)
+    set(CPACK_PACKAGE_VENDOR TESMO32)
+    set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+    set(CPACK_PACKAGE_FILE_NAME TESMO32-${PROJECT_VERSION}-windows)
+    set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
+    # This tree's library under win32/ or win64/, the documentation at the
+    # top.  scripts/package-windows.sh names both trees instead.
+    set(CPACK_INSTALL_CMAKE_PROJECTS
+        "${CMAKE_BINARY_DIR};${PROJECT_NAME};library;/${arch}"
+        "${CMAKE_BINARY_DIR};${PROJECT_NAME};documentation;/")
+    set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/package)
+    include(CPack)
+endif()

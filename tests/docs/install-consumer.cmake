@@ -1,0 +1,67 @@
+# install-consumer.cmake - install the build tree, then build and run a
+# consumer against the installed files, once through find_package(tesmo32)
+# and once through pkg-config.
+#
+#   cmake -DBUILD_DIR=<build tree> -DCONFIG=<config> -DCONSUMER=<consumer/>
+#         -DWORK=<scratch> -DC_COMPILER=<cc> -DGENERATOR=<generator>
+#         -P install-consumer.cmake
+cmake_minimum_required(VERSION 3.25)
+
+foreach(v BUILD_DIR CONSUMER WORK C_COMPILER GENERATOR)
+    if(NOT DEFINED ${v})
+        message(FATAL_ERROR "install-consumer.cmake: -D${v}= is required")
+    endif()
+endforeach()
+if(NOT CONFIG)
+    set(CONFIG Release)
+endif()
+unset(ENV{DESTDIR})
+file(REMOVE_RECURSE ${WORK})
+set(prefix ${WORK}/prefix)
+
+function(run what)
+    execute_process(COMMAND ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+    if(NOT rc EQUAL 0)
+        string(REPLACE ";" " " cmd "${ARGN}")
+        message(FATAL_ERROR "${what} failed (${rc}): ${cmd}\n${out}${err}")
+    endif()
+    set(run_output "${out}" PARENT_SCOPE)
+endfunction()
+
+run("cmake --install" ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix} --config ${CONFIG})
+
+# What a user of the package expects to find.
+foreach(pattern include/tesmo32.h lib*/libtesmo32.so* lib*/cmake/tesmo32/tesmo32Config.cmake
+                lib*/cmake/tesmo32/tesmo32ConfigVersion.cmake lib*/pkgconfig/tesmo32.pc
+                share/doc/*/api.md share/tesmo32/vba/TESMO32.bas)
+    file(GLOB_RECURSE found ${prefix}/${pattern})
+    if(NOT found)
+        message(FATAL_ERROR "not installed: ${pattern} (under ${prefix})")
+    endif()
+endforeach()
+file(GLOB_RECURSE pc_file ${prefix}/*/tesmo32.pc)
+get_filename_component(pc_dir ${pc_file} DIRECTORY)
+get_filename_component(lib_dir ${pc_dir} DIRECTORY)
+
+# 1. find_package(tesmo32) and the imported target tesmo32::tesmo32.
+run("configuring the find_package consumer" ${CMAKE_COMMAND} -S ${CONSUMER} -B ${WORK}/cmake
+    -G ${GENERATOR} -DCMAKE_C_COMPILER=${C_COMPILER} -DCMAKE_BUILD_TYPE=Release
+    -DCMAKE_PREFIX_PATH=${prefix})
+run("building the find_package consumer" ${CMAKE_COMMAND} --build ${WORK}/cmake)
+run("running the find_package consumer" ${WORK}/cmake/consumer)
+message(STATUS "find_package: ${run_output}")
+
+# 2. pkg-config, from the installed .pc only.
+find_program(PKG_CONFIG NAMES pkg-config pkgconf)
+if(NOT PKG_CONFIG)
+    message(FATAL_ERROR "pkg-config is needed for this test (Debian: apt-get install pkg-config)")
+endif()
+set(ENV{PKG_CONFIG_PATH} ${pc_dir})
+unset(ENV{PKG_CONFIG_LIBDIR})
+run("pkg-config" ${PKG_CONFIG} --cflags --libs tesmo32)
+separate_arguments(flags UNIX_COMMAND "${run_output}")
+run("compiling the pkg-config consumer" ${C_COMPILER} ${CONSUMER}/consumer.c ${flags}
+    -o ${WORK}/pkg-config-consumer)
+set(ENV{LD_LIBRARY_PATH} ${lib_dir})
+run("running the pkg-config consumer" ${WORK}/pkg-config-consumer)
+message(STATUS "pkg-config: ${run_output}")
