@@ -5,8 +5,8 @@
 #
 # The same short run is made twice: both exit with 0 and print the same
 # text, which is also the text of EXPECTED (line endings aside), on every
-# platform; both write the same picture.  --help succeeds and an unknown
-# flag fails with a message on stderr.  EMULATOR runs Windows programs
+# platform; both write the same picture.  --help succeeds and refused
+# flags fail with a message on stderr.  EMULATOR runs Windows programs
 # (wine); several words are separated with |.
 cmake_minimum_required(VERSION 3.25)
 
@@ -67,12 +67,22 @@ if(NOT first STREQUAL expected)
         "platform; when the demo itself changes, the file changes with it.")
 endif()
 
-run_demo(out err rc --help)
-if(NOT rc EQUAL 0 OR NOT out MATCHES "usage: tesmo-demo")
-    message(FATAL_ERROR "tesmo-demo --help exited with ${rc}:\n${out}${err}")
+if(NOT runner)
+    run_demo(out err rc --help)
+    if(NOT rc EQUAL 0 OR NOT out MATCHES "usage: tesmo-demo")
+        message(FATAL_ERROR "tesmo-demo --help exited with ${rc}:\n${out}${err}")
+    endif()
 endif()
 
-foreach(bad "--bogus" "--seed;forty" "--generations;0" "--problem;chess" "--population")
+# The option parser is the same code everywhere; under an emulator, where
+# every start costs seconds, one refused flag is enough.
+if(runner)
+    set(refused "--bogus")
+else()
+    set(refused "--bogus" "--seed|forty" "--generations|0" "--problem|chess" "--population")
+endif()
+foreach(bad IN LISTS refused)
+    string(REPLACE "|" ";" bad "${bad}")
     run_demo(out err rc ${bad})
     if(rc EQUAL 0 OR err STREQUAL "" OR NOT out STREQUAL "")
         string(REPLACE ";" " " shown "${bad}")
