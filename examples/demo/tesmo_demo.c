@@ -382,9 +382,15 @@ static void svg_curve(FILE *svg, int slot, const char *name, const double *dista
     const double left = 360.0 + 300.0 * slot, top = 40.0, width = 260.0, height = 240.0;
     int k;
     fprintf(svg, "<g>\n<text x=\"%.0f\" y=\"%.0f\">%s: distance to the optimum</text>\n"
-                 "<rect x=\"%.0f\" y=\"%.0f\" width=\"%.0f\" height=\"%.0f\" fill=\"none\" stroke=\"#999\"/>\n"
-                 "<polyline fill=\"none\" stroke=\"#2e7d32\" stroke-width=\"1.5\" points=\"",
+                 "<rect x=\"%.0f\" y=\"%.0f\" width=\"%.0f\" height=\"%.0f\" fill=\"none\" stroke=\"#999\"/>\n",
             left, top - 10, name, left, top, width, height);
+    for (k = 4; k >= -6; k -= 2) { /* grid lines at 1e4, 1e2, 1, ... 1e-6 */
+        double y = top + height * (4 - k) / 10.0;
+        fprintf(svg, "<line x1=\"%.0f\" y1=\"%.1f\" x2=\"%.0f\" y2=\"%.1f\" stroke=\"#eee\"/>\n"
+                     "<text x=\"%.0f\" y=\"%.1f\" font-size=\"10\" text-anchor=\"end\">1e%d</text>\n",
+                left, y, left + width, y, left - 3, y + 3, k);
+    }
+    fprintf(svg, "<polyline fill=\"none\" stroke=\"#2e7d32\" stroke-width=\"1.5\" points=\"");
     for (k = 0; k < count; ++k) {
         /* 1e4 at the top, 1e-6 (and 0) at the bottom. */
         double d = distance[k] > 1e-6 ? distance[k] : 1e-6;
@@ -392,7 +398,7 @@ static void svg_curve(FILE *svg, int slot, const char *name, const double *dista
                 top + height * (4.0 - log10(d)) / 10.0);
     }
     fprintf(svg, "\"/>\n<text x=\"%.0f\" y=\"%.0f\" font-size=\"11\">"
-                 "generations 0..%d; 1e4 to 1e-6, logarithmic</text>\n</g>\n",
+                 "generations 0..%d</text>\n</g>\n",
             left, top + height + 18, count - 1);
 }
 
