@@ -47,7 +47,7 @@ wants_windows() { wants win32 || wants win64; }
 # are enough (the library uses no threads) and are half the download of the
 # metapackages.  Wine comes without its recommends: the tests need no fonts,
 # sound or OpenGL.
-packages=(cmake make g++ binutils)
+packages=(cmake make g++ binutils python3 pkg-config)
 if wants_windows; then
     packages+=(binutils-mingw-w64-i686 binutils-mingw-w64-x86-64 wine)
 fi
