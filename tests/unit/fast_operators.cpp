@@ -224,4 +224,38 @@ TEST_CASE(selection_table_picks_the_scanned_parent_for_every_draw) {
     CHECK_EQ(mismatches, 0);
 }
 
+TEST_CASE(elite_ranking_twin_makes_the_same_exchanges) {
+    const uint32_t seed = 204;
+    CHECK_SEED(seed);
+    Rng rng(seed);
+    for (int t = 0; t < 400; ++t) {
+        const uint32_t n = 1 + rng.Below(t < 200 ? 20 : 700), elites = 1 + rng.Below(n);
+        std::vector<float> a(n), b;
+        for (uint32_t i = 0; i < n; ++i) {
+            switch (rng.Below(6)) {
+            case 0: a[i] = (float)rng.Below(4); break; /* ties */
+            case 1: a[i] = rng.Below(2) ? -0.0f : 0.0f; break;
+            case 2: a[i] = rng.Below(4) ? (float)rng.Below(10) : std::nanf(""); break;
+            case 3: a[i] = -(float)rng.Below(1000); break;
+            default: a[i] = (float)rng.Next() / 1024.0f; break;
+            }
+        }
+        /* Rising runs, as earlier passes leave them. */
+        if (t % 5 == 0)
+            for (uint32_t i = 0; i < n; ++i) a[i] = (float)(i % (1 + t % 17)) + (float)rng.Below(3);
+        std::vector<int32_t> ia(n);
+        std::vector<float> plain = a;
+        RankElites(plain.data(), ia.data(), n, elites);
+        for (Path path : Paths()) {
+            fast::ForcePath(path);
+            b = a;
+            std::vector<int32_t> ib(n);
+            RankElitesFast(b.data(), ib.data(), n, elites);
+            CHECK(std::memcmp(plain.data(), b.data(), 4 * n) == 0);
+            CHECK(ia == ib);
+        }
+        fast::ForcePath(fast::BestPath());
+    }
+}
+
 CHECK_MAIN()
