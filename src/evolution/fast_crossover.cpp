@@ -21,14 +21,6 @@ namespace tesmo::fast {
 
 namespace {
 
-inline uint32_t LoadBytes(const unsigned char *p, uint32_t bytes) {
-    uint32_t v = 0;
-    std::memcpy(&v, p, bytes); /* little-endian: the low bytes */
-    return v;
-}
-
-inline void StoreBytes(unsigned char *p, uint32_t bytes, uint32_t v) { std::memcpy(p, &v, bytes); }
-
 /* Bits below cut from a, cut and above from b, in a code of bits bits. */
 inline uint32_t Mix(uint32_t a, uint32_t b, uint32_t cut, uint32_t bits) {
     const uint32_t full = bits == 32 ? 0xFFFFFFFFu : (1u << bits) - 1u;
@@ -69,19 +61,30 @@ inline int32_t KeyBelow(double s) {
 
 } // namespace
 
-uint32_t CrossRunPortable(unsigned char *child, const unsigned char *a, const unsigned char *b,
-                          uint32_t count, uint32_t codeBytes, int32_t limit, uint32_t state) {
-    const uint32_t bits = 8 * codeBytes;
-    const uint32_t shift = codeBytes == 1 ? 12u : codeBytes == 2 ? 11u : 10u;
+/* The walk for one code width: fixed-size loads and stores, no call. */
+template <class Code>
+static uint32_t CrossWalk(unsigned char *child, const unsigned char *a, const unsigned char *b,
+                          uint32_t count, int32_t limit, uint32_t state) {
+    constexpr uint32_t bits = 8 * sizeof(Code);
+    constexpr uint32_t shift = bits == 8 ? 12u : bits == 16 ? 11u : 10u;
     DrawReader draws(Path::Portable, state);
     for (uint32_t j = 0; j < count; ++j) {
         if ((int32_t)draws.Next() > limit) continue;
         const uint32_t cut = draws.Next() >> shift;
-        const uint32_t o = j * codeBytes;
-        StoreBytes(child + o, codeBytes,
-                   Mix(LoadBytes(a + o, codeBytes), LoadBytes(b + o, codeBytes), cut, bits));
+        Code ca, cb;
+        std::memcpy(&ca, a + j * sizeof(Code), sizeof(Code));
+        std::memcpy(&cb, b + j * sizeof(Code), sizeof(Code));
+        const Code mixed = (Code)Mix(ca, cb, cut, bits);
+        std::memcpy(child + j * sizeof(Code), &mixed, sizeof(Code));
     }
     return draws.State();
+}
+
+uint32_t CrossRunPortable(unsigned char *child, const unsigned char *a, const unsigned char *b,
+                          uint32_t count, uint32_t codeBytes, int32_t limit, uint32_t state) {
+    if (codeBytes == 1) return CrossWalk<uint8_t>(child, a, b, count, limit, state);
+    if (codeBytes == 2) return CrossWalk<uint16_t>(child, a, b, count, limit, state);
+    return CrossWalk<uint32_t>(child, a, b, count, limit, state);
 }
 
 uint32_t CrossRun(Path path, unsigned char *child, const unsigned char *a, const unsigned char *b,

@@ -134,9 +134,12 @@ TESMO_AVX2 uint32_t CrossRunAvx2(unsigned char *child, const unsigned char *a,
                                  int32_t limit, uint32_t state) {
     if (count == 0) return state;
     constexpr uint32_t kChunk = 256;
-    alignas(32) uint16_t raw[kChunk + 32]; /* one draw past the chunk for the last cut */
+    /* raw[i] is draw i of the chunk, for i up to 32 past it: the last
+     * element's cut may lie there.  The stream runs on across chunks. */
+    alignas(32) uint16_t raw[kChunk + 32];
     alignas(32) unsigned char drawBytes[kChunk];
-    unsigned char elementBytes[kChunk + 32 + 8]; /* a chunk's elements, leftovers, store slack */
+    /* A chunk's elements, leftovers, and slack for whole-vector copies. */
+    unsigned char elementBytes[kChunk + 32 + 40];
     uint32_t pending = 0;  /* element bytes waiting in elementBytes */
     uint32_t first = 0;    /* the element of elementBytes[0] */
     uint32_t produced = 0; /* elements whose byte is known */
@@ -146,8 +149,10 @@ TESMO_AVX2 uint32_t CrossRunAvx2(unsigned char *child, const unsigned char *a,
     const __m256i limit16 = _mm256_set1_epi16((short)limit);
     const __m256i unfired = _mm256_set1_epi16(0x80);
     const Jump chunkJump = JumpOf(kChunk);
+    RawLanes lanes;
+    RawLanesStart(lanes, state);
+    RawLanesNext(lanes, raw, kChunk + 32);
     for (uint32_t s = state;; s = chunkJump.Apply(s)) {
-        RawDrawsAvx2(s, raw, kChunk + 32);
         uint64_t notFired[4];
         for (uint32_t w = 0; w < 4; ++w) {
             uint32_t half[2];
@@ -195,7 +200,9 @@ TESMO_AVX2 uint32_t CrossRunAvx2(unsigned char *child, const unsigned char *a,
         const uint32_t done = MixVectors(child + o, a + o, b + o, elementBytes, pending, codeBytes);
         first += done;
         pending -= done;
-        std::memmove(elementBytes, elementBytes + done, pending);
+        /* Fewer than 32 wait: one vector moves them to the front. */
+        _mm256_storeu_si256((__m256i *)elementBytes,
+                            _mm256_loadu_si256((const __m256i *)(elementBytes + done)));
         if (last) {
             for (uint32_t k = 0; k < pending; ++k) {
                 const uint32_t at = (first + k) * codeBytes;
@@ -203,6 +210,10 @@ TESMO_AVX2 uint32_t CrossRunAvx2(unsigned char *child, const unsigned char *a,
             }
             return AdvanceState(s, consumed);
         }
+        /* The next chunk: its first 32 draws are this one's lookahead. */
+        _mm256_store_si256((__m256i *)raw, _mm256_load_si256((const __m256i *)(raw + kChunk)));
+        _mm256_store_si256((__m256i *)(raw + 16), _mm256_load_si256((const __m256i *)(raw + kChunk + 16)));
+        RawLanesNext(lanes, raw + 32, kChunk);
     }
 }
 

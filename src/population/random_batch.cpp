@@ -100,6 +100,7 @@ uint32_t RawDrawsPortable(uint32_t state, uint16_t *out, uint32_t count) {
     for (uint32_t l = 0; l < 8; ++l) x[l] = kJumps.small[l + 1].Apply(state);
     const Jump j8 = kJumps.small[8];
     for (uint32_t i = 0; i + 8 <= count; i += 8)
+#pragma GCC unroll 8
         for (uint32_t l = 0; l < 8; ++l) {
             out[i + l] = (uint16_t)RawOfState(x[l]);
             x[l] = j8.Apply(x[l]);
@@ -108,16 +109,21 @@ uint32_t RawDrawsPortable(uint32_t state, uint16_t *out, uint32_t count) {
 }
 
 uint32_t FlipBitsPortable(unsigned char *bytes, uint32_t byteCount, int32_t limit, uint32_t state) {
-    /* Chain l holds the state of bit l of the current byte. */
-    uint32_t x[8];
-    for (uint32_t l = 0; l < 8; ++l) x[l] = kJumps.small[l + 1].Apply(state);
-    const Jump j8 = kJumps.small[8];
-    const int32_t threshold = StateThreshold(limit);
+    /* Nothing fires below limit 0: the bytes stay, the draws are made. */
+    if (limit < 0) return AdvanceState(state, 8u * byteCount);
+    /* Chain l holds draw l of the current byte, in the firing form
+     * z = 2s XOR 2^31 (random_jump.h), so a draw fires when z is at most
+     * the threshold, one signed compare. */
+    uint32_t z[8];
+    for (uint32_t l = 0; l < 8; ++l) z[l] = FiringForm(kJumps.small[l + 1].Apply(state));
+    const Jump j8 = DoubledJump(kJumps.small[8]);
+    const int32_t threshold = FiringThreshold(limit);
     for (uint32_t i = 0; i < byteCount; ++i) {
         uint32_t m = 0;
+#pragma GCC unroll 8
         for (uint32_t l = 0; l < 8; ++l) {
-            m |= (uint32_t)StateFires(x[l], threshold) << l;
-            x[l] = j8.Apply(x[l]);
+            m |= (uint32_t)((int32_t)z[l] <= threshold) << l;
+            z[l] = j8.Apply(z[l]);
         }
         bytes[i] = (unsigned char)(bytes[i] ^ m);
     }

@@ -47,6 +47,13 @@ TESMO_AVX2 inline __m256i LaneStates(uint32_t state, const uint32_t (&draw)[8]) 
     return _mm256_load_si256((const __m256i *)s);
 }
 
+/* The doubled and firing forms of random_jump.h, eight lanes at once. */
+TESMO_AVX2 inline __m256i DoubledForm(__m256i s) { return _mm256_add_epi32(s, s); }
+TESMO_AVX2 inline __m256i FiringForms(__m256i s) {
+    return _mm256_xor_si256(_mm256_add_epi32(s, s), _mm256_set1_epi32((int)0x80000000u));
+}
+
+
 TESMO_AVX2 inline __m256i Step(__m256i x, __m256i a, __m256i c) {
     return _mm256_add_epi32(_mm256_mullo_epi32(x, a), c);
 }
@@ -64,14 +71,14 @@ constexpr Lanes LayoutLanes(uint32_t v, uint32_t offset) {
 }
 
 /* The firing bits of the 64 draws that x holds (two groups of 32 in the
- * byte-pack layout), then x stepped 64 draws on. */
-TESMO_AVX2 inline uint64_t FireMask64(__m256i *x, __m256i a, __m256i c, __m256i bits,
-                                      __m256i threshold) {
+ * byte-pack layout, lanes in the z form of FiringForm), then x stepped 64
+ * draws on. */
+TESMO_AVX2 inline uint64_t FireMask64(__m256i *x, __m256i a, __m256i c, __m256i threshold) {
     __m256i g[8];
-    #pragma GCC unroll 8
+#pragma GCC unroll 8
     for (int v = 0; v < 8; ++v) {
         /* All ones where the draw does not fire. */
-        g[v] = _mm256_cmpgt_epi32(_mm256_and_si256(x[v], bits), threshold);
+        g[v] = _mm256_cmpgt_epi32(x[v], threshold);
         x[v] = Step(x[v], a, c);
     }
     __m256i lo = _mm256_packs_epi16(_mm256_packs_epi32(g[0], g[1]), _mm256_packs_epi32(g[2], g[3]));
@@ -81,26 +88,65 @@ TESMO_AVX2 inline uint64_t FireMask64(__m256i *x, __m256i a, __m256i c, __m256i 
     return (uint64_t)mhi << 32 | mlo;
 }
 
+/* The jumps that put every lane of a kernel's registers at its draw,
+ * precomputed: the set-up is then one multiply-add per register, which
+ * matters for the short runs of small pools (100 codes per offspring). */
+struct LaneJumps {
+    alignas(32) uint32_t a[64];
+    alignas(32) uint32_t c[64];
+};
+template <uint32_t (*Layout)(uint32_t, uint32_t), uint32_t Registers>
+constexpr LaneJumps MakeLaneJumps() {
+    LaneJumps t{};
+    for (uint32_t v = 0; v < Registers; ++v)
+        for (uint32_t l = 0; l < 8; ++l) {
+            const Jump j = kJumps.small[Layout(v % 4, l) + 32 * (v / 4) + 1];
+            t.a[8 * v + l] = j.a;
+            t.c[8 * v + l] = j.c;
+        }
+    return t;
+}
+constexpr LaneJumps kFlipLanes = MakeLaneJumps<BytePackDraw, 8>();
+constexpr LaneJumps kRawLanes = MakeLaneJumps<WordPackDraw, 4>();
+
+TESMO_AVX2 inline __m256i LaneStatesFrom(const LaneJumps &t, uint32_t v, __m256i state) {
+    return _mm256_add_epi32(_mm256_mullo_epi32(state, _mm256_load_si256((const __m256i *)(t.a + 8 * v))),
+                            _mm256_load_si256((const __m256i *)(t.c + 8 * v)));
+}
+
 } // namespace
 
-TESMO_AVX2 uint32_t RawDrawsAvx2(uint32_t state, uint16_t *out, uint32_t count) {
+TESMO_AVX2 void RawLanesStart(RawLanes &lanes, uint32_t state) {
     /* Four registers: 32 draws per round; r0, r1 pack to draws 0..15. */
-    __m256i x[4];
+    const __m256i s = _mm256_set1_epi32((int)state);
     for (uint32_t v = 0; v < 4; ++v)
-        x[v] = LaneStates(state, LayoutLanes<WordPackDraw>(v, 0).draw);
+        _mm256_store_si256((__m256i *)(lanes.y + 8 * v), DoubledForm(LaneStatesFrom(kRawLanes, v, s)));
+}
+
+TESMO_AVX2 void RawLanesNext(RawLanes &lanes, uint16_t *out, uint32_t count) {
+    __m256i x[4];
+#pragma GCC unroll 4
+    for (int v = 0; v < 4; ++v) x[v] = _mm256_load_si256((const __m256i *)(lanes.y + 8 * v));
     const __m256i a = _mm256_set1_epi32((int)kJumps.small[32].a);
-    const __m256i c = _mm256_set1_epi32((int)kJumps.small[32].c);
-    const __m256i low15 = _mm256_set1_epi32(0x7FFF);
+    const __m256i c = _mm256_set1_epi32((int)(2u * kJumps.small[32].c));
     for (uint32_t i = 0; i + 32 <= count; i += 32) {
         __m256i r[4];
-        #pragma GCC unroll 8
+#pragma GCC unroll 8
         for (int v = 0; v < 4; ++v) {
-            r[v] = _mm256_and_si256(_mm256_srli_epi32(x[v], 16), low15);
+            r[v] = _mm256_srli_epi32(x[v], 17);
             x[v] = Step(x[v], a, c);
         }
         _mm256_storeu_si256((__m256i *)(out + i), _mm256_packus_epi32(r[0], r[1]));
         _mm256_storeu_si256((__m256i *)(out + i + 16), _mm256_packus_epi32(r[2], r[3]));
     }
+#pragma GCC unroll 4
+    for (int v = 0; v < 4; ++v) _mm256_store_si256((__m256i *)(lanes.y + 8 * v), x[v]);
+}
+
+TESMO_AVX2 uint32_t RawDrawsAvx2(uint32_t state, uint16_t *out, uint32_t count) {
+    RawLanes lanes;
+    RawLanesStart(lanes, state);
+    RawLanesNext(lanes, out, count);
     return AdvanceState(state, count);
 }
 
@@ -108,22 +154,24 @@ TESMO_AVX2 uint32_t FlipBitsAvx2(unsigned char *bytes, uint32_t byteCount, int32
                                  uint32_t state) {
     /* Eight registers: 64 draws per round, two groups of 32 whose packs
      * give one movemask each. */
+    /* Nothing fires below limit 0: the bytes stay, the draws are made. */
+    if (limit < 0) return AdvanceState(state, 8u * byteCount);
     __m256i x[8];
-    for (uint32_t v = 0; v < 8; ++v)
-        x[v] = LaneStates(state, LayoutLanes<BytePackDraw>(v, 32 * (v / 4)).draw);
+    const __m256i s = _mm256_set1_epi32((int)state);
+#pragma GCC unroll 8
+    for (uint32_t v = 0; v < 8; ++v) x[v] = FiringForms(LaneStatesFrom(kFlipLanes, v, s));
     const __m256i a = _mm256_set1_epi32((int)kJumps.small[64].a);
-    const __m256i c = _mm256_set1_epi32((int)kJumps.small[64].c);
-    const __m256i bits = _mm256_set1_epi32(0x7FFF0000);
-    const __m256i threshold = _mm256_set1_epi32(StateThreshold(limit));
+    const __m256i c = _mm256_set1_epi32((int)(2u * kJumps.small[64].c));
+    const __m256i threshold = _mm256_set1_epi32(FiringThreshold(limit));
     uint32_t i = 0;
     for (; i + 8 <= byteCount; i += 8) {
-        uint64_t m = FireMask64(x, a, c, bits, threshold), w;
+        uint64_t m = FireMask64(x, a, c, threshold), w;
         std::memcpy(&w, bytes + i, 8);
         w ^= m;
         std::memcpy(bytes + i, &w, 8);
     }
     if (i < byteCount) {
-        uint64_t m = FireMask64(x, a, c, bits, threshold);
+        uint64_t m = FireMask64(x, a, c, threshold);
         for (; i < byteCount; ++i, m >>= 8) bytes[i] = (unsigned char)(bytes[i] ^ (unsigned char)m);
     }
     return AdvanceState(state, 8u * byteCount);
@@ -136,13 +184,13 @@ TESMO_AVX2 uint32_t FillRealCodesAvx2(unsigned char *first, unsigned char *secon
         /* 64 codes of one draw per round, bytes in draw order. */
         __m256i x[8];
         for (uint32_t v = 0; v < 8; ++v)
-            x[v] = LaneStates(state, LayoutLanes<BytePackDraw>(v, 32 * (v / 4)).draw);
+            x[v] = LaneStatesFrom(kFlipLanes, v, _mm256_set1_epi32((int)state));
         const __m256i a = _mm256_set1_epi32((int)kJumps.small[64].a);
         const __m256i c = _mm256_set1_epi32((int)kJumps.small[64].c);
         const __m256i low8 = _mm256_set1_epi32(0xFF);
         for (; done + 64 <= count; done += 64) {
             __m256i r[8];
-            #pragma GCC unroll 8
+#pragma GCC unroll 8
             for (int v = 0; v < 8; ++v) {
                 r[v] = _mm256_and_si256(_mm256_srli_epi32(x[v], 16), low8);
                 x[v] = Step(x[v], a, c);
@@ -172,7 +220,7 @@ TESMO_AVX2 uint32_t FillRealCodesAvx2(unsigned char *first, unsigned char *secon
         const __m256i top = _mm256_set1_epi32(0x8000), low15 = _mm256_set1_epi32(0x7FFF);
         for (; done + 32 <= count; done += 32) {
             __m256i code[4];
-            #pragma GCC unroll 8
+#pragma GCC unroll 8
             for (int g = 0; g < 4; ++g) {
                 code[g] = _mm256_or_si256(_mm256_and_si256(_mm256_srli_epi32(x[2 * g], 15), top),
                                           _mm256_and_si256(_mm256_srli_epi32(x[2 * g + 1], 16), low15));
@@ -203,7 +251,7 @@ TESMO_AVX2 uint32_t FillRealCodesAvx2(unsigned char *first, unsigned char *secon
         const __m256i top32 = _mm256_set1_epi32((int)0x80000000u);
         const __m256i high15 = _mm256_set1_epi32(0x7FFF0000);
         for (; done + 16 <= count; done += 16) {
-            #pragma GCC unroll 8
+#pragma GCC unroll 8
             for (int h = 0; h < 2; ++h) {
                 __m256i *y = x + 4 * h;
                 __m256i low = _mm256_or_si256(_mm256_and_si256(_mm256_srli_epi32(y[0], 15), top),
@@ -213,7 +261,7 @@ TESMO_AVX2 uint32_t FillRealCodesAvx2(unsigned char *first, unsigned char *secon
                 __m256i code = _mm256_or_si256(low, high);
                 _mm256_storeu_si256((__m256i *)(first + 4 * (done + 8 * h)), code);
                 _mm256_storeu_si256((__m256i *)(second + 4 * (done + 8 * h)), code);
-                #pragma GCC unroll 8
+#pragma GCC unroll 8
                 for (int q = 0; q < 4; ++q) y[q] = Step(y[q], a, c);
             }
         }

@@ -112,6 +112,19 @@ inline int32_t ChanceLimit(double p) {
     return limit;
 }
 
+/* Lanes of the batch kernels may carry y = 2s instead of the state s: y
+ * steps by the same multiplier with twice the increment
+ * (2(as + c) = a(2s) + 2c mod 2^32), and the raw draw is y >> 17.  The
+ * firing form z = 2s XOR 2^31 steps the same way (the top bit's change
+ * cancels, since (a + 1) 2^31 = 0 mod 2^32 for odd a), and "draw at most
+ * limit" is then one signed compare of z, with no mask. */
+inline Jump DoubledJump(Jump j) { return Jump{j.a, 2u * j.c}; }
+inline uint32_t FiringForm(uint32_t state) { return (state + state) ^ 0x80000000u; }
+/* z at most this (signed) fires; limit 0..32767. */
+inline int32_t FiringThreshold(int32_t limit) {
+    return (int32_t)((((uint32_t)limit << 17) | 0x1FFFFu) ^ 0x80000000u);
+}
+
 /* The firing test of a whole state word: bits 16..30 compared with the
  * limit, as one signed compare.  limit -1 never fires, 32767 always. */
 inline int32_t StateThreshold(int32_t limit) {
