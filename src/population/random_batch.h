@@ -76,6 +76,14 @@ uint32_t FlipBitsPortable(unsigned char *bytes, uint32_t byteCount, int32_t limi
 uint32_t FillRealCodesPortable(unsigned char *first, unsigned char *second, uint32_t count,
                                int32_t resolution, uint32_t state);
 #if TESMO_AVX2_PATH
+/* A stream of raw draws kept in AVX2 lanes between calls: Start at a
+ * state, then each Next hands out the following count draws (count a
+ * multiple of 32). */
+struct RawLanes {
+    alignas(32) uint32_t y[32];
+};
+void RawLanesStart(RawLanes &lanes, uint32_t state);
+void RawLanesNext(RawLanes &lanes, uint16_t *out, uint32_t count);
 uint32_t RawDrawsAvx2(uint32_t state, uint16_t *out, uint32_t count);
 uint32_t FlipBitsAvx2(unsigned char *bytes, uint32_t byteCount, int32_t limit, uint32_t state);
 uint32_t FillRealCodesAvx2(unsigned char *first, unsigned char *second, uint32_t count,
