@@ -1,0 +1,223 @@
+/*
+ * reentry_sweep.h - every exported operation called from a message
+ * handler while MakeChromosome, MakeEnumChromosome or Reproduce works on a
+ * population: shared by posix/reentry.cpp (the message hook) and
+ * win/reentry.cpp (a window procedure of a message-only window).
+ *
+ * One sweep calls, on the busy population, the 14 operations that change
+ * it (each must answer StatusPopulationBusy, also with malformed arguments,
+ * since the population is tested first), its 8 reads (each served, with
+ * the values it had before the interrupted call; fitness excepted while
+ * Reproduce is scaling it), and MakePopulation on its slot (in use); then
+ * all 28 operations on another population and a spare slot, which must
+ * all work, and the 5 that take no population.
+ */
+#ifndef TESMO_TEST_REENTRY_SWEEP_H
+#define TESMO_TEST_REENTRY_SWEEP_H
+
+#include <cstring>
+#include <vector>
+
+#include "check.h"
+#include "tesmo32.h"
+
+namespace reentry {
+
+/* What the host can read of one population. */
+struct State {
+    uint16_t generation = 0, size = 0, chromosomes = 0, pools = 0, enums = 0;
+    std::vector<uint32_t> fitness, scalar, pool;
+    std::vector<uint16_t> symbols, parms;
+    bool operator==(const State &o) const {
+        return generation == o.generation && size == o.size && chromosomes == o.chromosomes &&
+               pools == o.pools && enums == o.enums && fitness == o.fitness && scalar == o.scalar &&
+               pool == o.pool && symbols == o.symbols && parms == o.parms;
+    }
+};
+
+inline State Read(int16_t p) {
+    State s;
+    CHECK_EQ(GetPopulParam(&p, &s.generation, &s.size, &s.chromosomes, &s.pools, &s.enums), StatusOk);
+    std::vector<float> values(10000);
+    std::vector<uint16_t> symbols(500);
+    for (int16_t i = 0; i < (int16_t)s.size; ++i) {
+        float f;
+        CHECK_EQ(GetFitness(&p, &i, &f), StatusOk);
+        s.fitness.push_back(check::FloatBits(f));
+        for (int16_t c = 0; c < (int16_t)s.chromosomes; ++c) {
+            CHECK_EQ(GetChromosome(&p, &i, &c, &f), StatusOk);
+            s.scalar.push_back(check::FloatBits(f));
+        }
+        for (int16_t q = 0; q < (int16_t)s.pools; ++q) {
+            std::fill(values.begin(), values.end(), 0.0f);
+            CHECK_EQ(GetChromosomePool(&p, &i, &q, values.data()), StatusOk);
+            for (int j = 0; j < 16; ++j) s.pool.push_back(check::FloatBits(values[j]));
+        }
+        for (int16_t e = 0; e < (int16_t)s.enums; ++e) {
+            uint16_t vc, len;
+            CHECK_EQ(GetEnumChromosomeParm(&p, &e, &vc, &len), StatusOk);
+            s.parms.push_back(vc);
+            s.parms.push_back(len);
+            CHECK_EQ(GetEnumChromosome(&p, &i, &e, symbols.data()), StatusOk);
+            s.symbols.insert(s.symbols.end(), symbols.begin(), symbols.begin() + len);
+        }
+    }
+    return s;
+}
+
+struct Sweep {
+    int16_t busy = 0;      /* the population the interrupted call works on */
+    int16_t other = 1;     /* another population, with genes of every family */
+    int16_t spare = 2;     /* a free slot, made and killed by each sweep */
+    bool reproducing = false; /* the interrupted call is Reproduce */
+    State before;          /* the busy population before the interrupted call */
+    bool inside = false;   /* a sweep is running (nested long calls pump too) */
+    int sweeps = 0, calls = 0, refused = 0, served = 0, otherServed = 0;
+};
+
+/* Counts a nested call and checks its status. */
+#define SWEEP_EXPECT(counter, call, status)                                    \
+    do {                                                                       \
+        ++sw.calls;                                                            \
+        int16_t s_ = (call);                                                   \
+        CHECK_EQ(s_, status);                                                  \
+        sw.counter += s_ == (status);                                          \
+    } while (0)
+
+inline void Run(Sweep &sw) {
+    if (sw.inside) return;
+    sw.inside = true;
+    ++sw.sweeps;
+    int16_t p = sw.busy, i = 1, zero = 0, one = 1, two = 2, bad = 32767, minus = -1;
+    uint16_t u4 = 4;
+    float half = 0.5f, hi = 1.0f, lo = 0.0f, nan = check::BitsFloat(0x7FC00000u);
+    float pool[16] = {0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f,
+                      0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f};
+    uint16_t symbols[500] = {3, 2, 1, 0};
+    const State &b = sw.before;
+    int16_t nextChromosome = (int16_t)b.chromosomes, nextPool = (int16_t)b.pools,
+            nextEnum = (int16_t)b.enums;
+
+    /* Changes of the busy population: refused, whatever the arguments. */
+    SWEEP_EXPECT(refused, KillPopulation(&p), StatusPopulationBusy);
+    SWEEP_EXPECT(refused, MakeChromosome(&p, &nextChromosome, &one, &hi, &lo, &zero), StatusPopulationBusy);
+    SWEEP_EXPECT(refused, MakeChromosome(&p, &bad, &minus, &lo, &hi, &one), StatusPopulationBusy);
+    SWEEP_EXPECT(refused, PutChromosome(&p, &i, &zero, &half), StatusPopulationBusy);
+    SWEEP_EXPECT(refused, PutChromosome(&p, &bad, &bad, &nan), StatusPopulationBusy);
+    SWEEP_EXPECT(refused, MakeChromosomePool(&p, &nextPool, &one, &one, &hi, &lo), StatusPopulationBusy);
+    SWEEP_EXPECT(refused, PutChromosomePool(&p, &i, &zero, pool), StatusPopulationBusy);
+    SWEEP_EXPECT(refused, MakeEnumChromosome(&p, &nextEnum, &u4, &two, &one), StatusPopulationBusy);
+    SWEEP_EXPECT(refused, PutEnumChromosome(&p, &i, &zero, symbols), StatusPopulationBusy);
+    SWEEP_EXPECT(refused, PutFitness(&p, &i, &half), StatusPopulationBusy);
+    SWEEP_EXPECT(refused, PutFitness(&p, &minus, &nan), StatusPopulationBusy);
+    SWEEP_EXPECT(refused, SetStrategy(&p, &zero, &half, &hi), StatusPopulationBusy);
+    SWEEP_EXPECT(refused, SetOperators(&p, &one, &half, &half), StatusPopulationBusy);
+    SWEEP_EXPECT(refused, SetEnumOperators(&p, &zero, &half, &half), StatusPopulationBusy);
+    SWEEP_EXPECT(refused, SetDiversity(&p, &half, &half), StatusPopulationBusy);
+    SWEEP_EXPECT(refused, SetExtinction(&p, &minus, &nan), StatusPopulationBusy);
+    SWEEP_EXPECT(refused, Reproduce(&p), StatusPopulationBusy);
+    int16_t size = 10;
+    ++sw.calls;
+    CHECK_EQ(MakePopulation(&p, &size), StatusBadPopulation); /* the slot is in use */
+
+    /* Reads of the busy population: served, as it was before the call. */
+    uint16_t g, n, cc, pc, ec;
+    SWEEP_EXPECT(served, GetPopulParam(&p, &g, &n, &cc, &pc, &ec), StatusOk);
+    CHECK_EQ(cc, b.chromosomes);
+    CHECK_EQ(pc, b.pools);
+    CHECK_EQ(ec, b.enums);
+    CHECK_EQ(g, b.generation);
+    for (int16_t k = 0; k < (int16_t)b.size; ++k) {
+        float f;
+        SWEEP_EXPECT(served, GetFitness(&p, &k, &f), StatusOk);
+        if (!sw.reproducing) CHECK_EQ(check::FloatBits(f), b.fitness[k]);
+        for (int16_t c = 0; c < (int16_t)b.chromosomes; ++c) {
+            SWEEP_EXPECT(served, GetChromosome(&p, &k, &c, &f), StatusOk);
+            CHECK_EQ(check::FloatBits(f), b.scalar[k * b.chromosomes + c]);
+        }
+        for (int16_t q = 0; q < (int16_t)b.pools; ++q) {
+            float v[10000] = {};
+            SWEEP_EXPECT(served, GetChromosomePool(&p, &k, &q, v), StatusOk);
+            CHECK(std::memcmp(v, &b.pool[(k * b.pools + q) * 16], 16 * 4) == 0);
+        }
+        for (int16_t e = 0; e < (int16_t)b.enums; ++e) {
+            uint16_t vc, len;
+            SWEEP_EXPECT(served, GetEnumChromosomeParm(&p, &e, &vc, &len), StatusOk);
+            CHECK_EQ(vc, b.parms[2 * e]);
+            CHECK_EQ(len, b.parms[2 * e + 1]);
+        }
+    }
+    if (b.enums) {
+        uint16_t got[500];
+        SWEEP_EXPECT(served, GetEnumChromosome(&p, &zero, &zero, got), StatusOk);
+        CHECK(std::memcmp(got, b.symbols.data(), 2u * b.parms[1]) == 0);
+    }
+    float f;
+    int16_t best;
+    SWEEP_EXPECT(served, FindBest(&p, &best, &f), StatusOk);
+    SWEEP_EXPECT(served, CalcMeanFitness(&p, &f), StatusOk);
+    /* A gene that the interrupted call has not counted yet is not there. */
+    SWEEP_EXPECT(served, GetChromosome(&p, &i, &nextChromosome, &f), StatusBadChromosome);
+    SWEEP_EXPECT(served, GetEnumChromosome(&p, &i, &nextEnum, symbols), StatusBadEnumChromosome);
+
+    /* Every operation on another population works. */
+    int16_t o = sw.other;
+    SWEEP_EXPECT(otherServed, GetPopulParam(&o, &g, &n, &cc, &pc, &ec), StatusOk);
+    int16_t oc = (int16_t)cc, oq = (int16_t)pc, oe = (int16_t)ec;
+    SWEEP_EXPECT(otherServed, MakeChromosome(&o, &oc, &two, &hi, &lo, &zero), StatusOk);
+    SWEEP_EXPECT(otherServed, PutChromosome(&o, &i, &oc, &half), StatusOk);
+    SWEEP_EXPECT(otherServed, GetChromosome(&o, &i, &oc, &f), StatusOk);
+    int16_t count = 4;
+    SWEEP_EXPECT(otherServed, MakeChromosomePool(&o, &oq, &count, &two, &hi, &lo), StatusOk);
+    SWEEP_EXPECT(otherServed, PutChromosomePool(&o, &i, &oq, pool), StatusOk);
+    float got[4];
+    SWEEP_EXPECT(otherServed, GetChromosomePool(&o, &i, &oq, got), StatusOk);
+    for (float v : got) CHECK_NEAR(v, 0.5, 1.0 / 65535); /* the nearest 16-bit code */
+    int16_t four = 4;
+    SWEEP_EXPECT(otherServed, MakeEnumChromosome(&o, &oe, &u4, &four, &one), StatusOk);
+    SWEEP_EXPECT(otherServed, PutEnumChromosome(&o, &i, &oe, symbols), StatusOk);
+    uint16_t back[4] = {9, 9, 9, 9}, vc, len;
+    SWEEP_EXPECT(otherServed, GetEnumChromosome(&o, &i, &oe, back), StatusOk);
+    CHECK(std::memcmp(back, symbols, sizeof back) == 0);
+    SWEEP_EXPECT(otherServed, GetEnumChromosomeParm(&o, &oe, &vc, &len), StatusOk);
+    for (int16_t k = 0; k < (int16_t)n; ++k) {
+        float v = (float)k;
+        SWEEP_EXPECT(otherServed, PutFitness(&o, &k, &v), StatusOk);
+    }
+    SWEEP_EXPECT(otherServed, GetFitness(&o, &i, &f), StatusOk);
+    SWEEP_EXPECT(otherServed, FindBest(&o, &best, &f), StatusOk);
+    CHECK_EQ(best, (int16_t)n - 1);
+    SWEEP_EXPECT(otherServed, CalcMeanFitness(&o, &f), StatusOk);
+    float gap = 1.0f, scaling = 2.0f, cross = 0.8f, mutation = 0.02f, enumCross = 0.7f, none = 0.0f;
+    int16_t threshold = 32767;
+    SWEEP_EXPECT(otherServed, SetStrategy(&o, &one, &gap, &scaling), StatusOk);
+    SWEEP_EXPECT(otherServed, SetOperators(&o, &one, &cross, &mutation), StatusOk);
+    SWEEP_EXPECT(otherServed, SetEnumOperators(&o, &one, &enumCross, &none), StatusOk);
+    SWEEP_EXPECT(otherServed, SetDiversity(&o, &none, &none), StatusOk);
+    SWEEP_EXPECT(otherServed, SetExtinction(&o, &threshold, &none), StatusOk);
+    SWEEP_EXPECT(otherServed, Reproduce(&o), StatusOk);
+    int16_t r = sw.spare, small = 4;
+    SWEEP_EXPECT(otherServed, MakePopulation(&r, &small), StatusOk);
+    SWEEP_EXPECT(otherServed, KillPopulation(&r), StatusOk);
+
+    /* Operations that take no population. */
+    int16_t slot, selector = 3, bytes = 0, seed = 77, points = 3;
+    uint16_t order[3] = {0, 1, 2};
+    float x[3] = {0, 3, 0}, y[3] = {0, 0, 4}, length = 0;
+    SWEEP_EXPECT(otherServed, GetNextPopulation(&slot), StatusOk);
+    SWEEP_EXPECT(otherServed, GetMaxPopulNum(&slot), StatusOk);
+    SWEEP_EXPECT(otherServed, GetSize(&selector, &bytes), StatusOk);
+    CHECK_EQ(bytes, 108);
+    SWEEP_EXPECT(otherServed, SetGenSeed(&seed), StatusOk); /* does not reach the interrupted call */
+    SWEEP_EXPECT(otherServed, CalcOrderArrayPath(&points, order, x, y, &length), StatusOk);
+    CHECK_FLOAT_BITS(length, 12.0f);
+    int16_t nowhere = 200;
+    SWEEP_EXPECT(otherServed, PutFitness(&nowhere, &i, &half), StatusBadPopulation);
+    sw.inside = false;
+}
+
+#undef SWEEP_EXPECT
+
+} // namespace reentry
+
+#endif
