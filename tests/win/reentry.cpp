@@ -1,0 +1,177 @@
+/*
+ * reentry.cpp - every operation called from a real window procedure while
+ * MakeChromosome, MakeEnumChromosome and Reproduce work on a population.
+ * A message-only window gets one posted message before each long call; its
+ * procedure runs a sweep (reentry_sweep.h) and posts the next message, so
+ * the library's pump dispatches kSweeps of them at its first pump point,
+ * with the population half built.  Nested long calls on the other
+ * population pump the same queue.  The interrupted calls give the same
+ * populations as the same seeded run with nothing posted.
+ */
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
+#include <cstdio>
+#include <vector>
+
+#include "check.h"
+#include "reentry_sweep.h"
+#include "tesmo32.h"
+
+namespace {
+
+constexpr int kSweeps = 4; /* messages dispatched per long call */
+reentry::Sweep sweep;
+int dispatched = 0; /* messages of this test dispatched during the current call */
+bool posting = false;
+HWND window = nullptr;
+
+LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
+    if (msg != WM_APP) return DefWindowProcA(hwnd, msg, w, l);
+    ++dispatched;
+    reentry::Run(sweep);
+    if (posting && dispatched < kSweeps) PostMessageA(hwnd, WM_APP, 0, 0);
+    return 0;
+}
+
+HWND Window() {
+    if (window) return window;
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = WindowProc;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.lpszClassName = "TesmoReentryTest";
+    RegisterClassA(&wc);
+    window = CreateWindowExA(0, wc.lpszClassName, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                             wc.hInstance, nullptr);
+    return window;
+}
+
+bool QueueEmpty() {
+    MSG msg;
+    return !PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE);
+}
+
+int16_t Make(int16_t p, int16_t n) { return MakePopulation(&p, &n); }
+void KillAll() {
+    int16_t p;
+    while (GetMaxPopulNum(&p) == StatusOk) KillPopulation(&p);
+}
+void Fitness(int16_t p, int16_t n, int salt) {
+    for (int16_t i = 0; i < n; ++i) {
+        float f = (float)((i * 5 + salt) % 11) + 0.25f * (float)i;
+        PutFitness(&p, &i, &f);
+    }
+}
+
+std::vector<reentry::State> Scenario(bool messages) {
+    KillAll();
+    int16_t seed = 2024, p = 0, o = 1, zero = 0, one = 1, two = 2, three = 3, c = 0, q = 0, e = 0;
+    SetGenSeed(&seed);
+    const int16_t n = 8;
+    CHECK_EQ(Make(p, n), StatusOk);
+    CHECK_EQ(Make(o, 6), StatusOk);
+    float hi = 1, lo = -1, ten = 10;
+    uint16_t six = 6, fifty = 50;
+    int16_t len6 = 6, len7 = 7, count = 5;
+    CHECK_EQ(MakeChromosome(&o, &c, &one, &hi, &lo, &zero), StatusOk);
+    CHECK_EQ(MakeChromosome(&p, &c, &three, &hi, &lo, &zero), StatusOk);
+    CHECK_EQ(MakeChromosomePool(&p, &q, &count, &two, &hi, &lo), StatusOk);
+    CHECK_EQ(MakeEnumChromosome(&p, &e, &six, &len6, &one), StatusOk);
+    Fitness(p, n, 1);
+
+    std::vector<reentry::State> states;
+    sweep = reentry::Sweep{};
+    sweep.busy = p;
+    sweep.other = o;
+    sweep.spare = 2;
+    auto before = [&](bool reproducing) {
+        sweep.before = reentry::Read(p);
+        sweep.reproducing = reproducing;
+        dispatched = 0;
+        posting = messages;
+        if (messages) PostMessageA(Window(), WM_APP, 0, 0);
+    };
+    auto after = [&] {
+        posting = false;
+        CHECK_EQ(dispatched, messages ? kSweeps : 0);
+        CHECK(QueueEmpty());
+        states.push_back(reentry::Read(p));
+    };
+
+    before(false);
+    c = 1;
+    CHECK_EQ(MakeChromosome(&p, &c, &one, &ten, &lo, &one), StatusOk);
+    after();
+    before(false);
+    e = 1;
+    CHECK_EQ(MakeEnumChromosome(&p, &e, &fifty, &len7, &zero), StatusOk);
+    after();
+    before(true);
+    CHECK_EQ(Reproduce(&p), StatusOk);
+    after();
+    Fitness(p, n, 2);
+    float gap = 0.5f, scaling = 3.0f, probability = 1.0f, amplitude = 0.3f;
+    CHECK_EQ(SetStrategy(&p, &zero, &gap, &scaling), StatusOk);
+    before(true);
+    CHECK_EQ(Reproduce(&p), StatusOk);
+    after();
+    Fitness(p, n, 3);
+    CHECK_EQ(SetStrategy(&p, &one, &gap, &scaling), StatusOk);
+    CHECK_EQ(SetDiversity(&p, &probability, &amplitude), StatusOk);
+    before(true);
+    CHECK_EQ(Reproduce(&p), StatusOk);
+    after();
+    before(false);
+    c = 2;
+    CHECK_EQ(MakeChromosome(&p, &c, &two, &ten, &lo, &zero), StatusOk);
+    after();
+    if (messages) {
+        CHECK_EQ(sweep.sweeps, 6 * kSweeps);
+        std::printf("  %d sweeps, %d nested calls: %d refused as busy, %d reads served, "
+                    "%d calls on other populations\n",
+                    sweep.sweeps, sweep.calls, sweep.refused, sweep.served, sweep.otherServed);
+    }
+    KillAll();
+    return states;
+}
+
+} // namespace
+
+TEST_CASE(window_exists) { CHECK(Window() != nullptr); }
+
+TEST_CASE(nested_calls_from_a_window_procedure) {
+    Scenario(true);
+    CHECK(sweep.refused > 0 && sweep.served > 0 && sweep.otherServed > 0);
+}
+
+TEST_CASE(interrupted_calls_give_the_results_they_give_alone) {
+    const std::vector<reentry::State> alone = Scenario(false);
+    const std::vector<reentry::State> interrupted = Scenario(true);
+    CHECK_EQ(alone.size(), interrupted.size());
+    for (size_t k = 0; k < alone.size() && k < interrupted.size(); ++k) {
+        if (!(alone[k] == interrupted[k])) std::printf("  long call %zu differs\n", k);
+        CHECK(alone[k] == interrupted[k]);
+    }
+}
+
+TEST_CASE(a_pool_declaration_does_not_dispatch) {
+    /* MakeChromosomePool never pumps: the posted message waits. */
+    KillAll();
+    int16_t p = 0, n = 6, q = 0, count = 3, one = 1;
+    float hi = 1, lo = 0;
+    CHECK_EQ(MakePopulation(&p, &n), StatusOk);
+    sweep = reentry::Sweep{};
+    sweep.before = reentry::Read(p);
+    dispatched = 0;
+    PostMessageA(Window(), WM_APP, 0, 0);
+    CHECK_EQ(MakeChromosomePool(&p, &q, &count, &one, &hi, &lo), StatusOk);
+    CHECK_EQ(dispatched, 0);
+    CHECK(!QueueEmpty());
+    sweep.inside = true; /* the message is only drained, no sweep */
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+    CHECK_EQ(dispatched, 1);
+    KillAll();
+}
+
+CHECK_MAIN()
