@@ -30,6 +30,7 @@
 
 #include "evolution/breeding.h"
 #include "evolution/fast_breeding.h"
+#include "population/random.h"
 #include "population/random_batch.h"
 #include "tesmo32.h"
 
@@ -152,6 +153,30 @@ void Fill(benchmark::State &state, Path path) {
     drawCounts["W5"] = 2000.0 * 10000.0 * 4.0;
     state.counters["draws"] = drawCounts["W5"];
     tesmo::fast::ForcePath(tesmo::fast::BestPath());
+}
+
+/* The fill's own cost: the W5 codes into blocks already in memory, so the
+ * page faults of a fresh block (which MakeChromosomePool pays once per
+ * declaration) are left out. */
+void FillKernel(benchmark::State &state, Path path) {
+    const uint32_t codes = 2000u * 10000u;
+    static std::vector<unsigned char> first(4u * codes, 1), second(4u * codes, 2);
+    uint32_t s = 7;
+    for (auto _ : state) {
+        if (path == Path::Plain) {
+            tesmo::SeedRandom(s);
+            for (uint32_t k = 0; k < codes; ++k) {
+                uint32_t code = tesmo::Code32Draw();
+                std::memcpy(first.data() + 4 * k, &code, 4);
+                std::memcpy(second.data() + 4 * k, &code, 4);
+            }
+            s = tesmo::randomState;
+        } else {
+            s = tesmo::fast::FillRealCodes(path, first.data(), second.data(), codes, 3, s);
+        }
+        benchmark::ClobberMemory();
+    }
+    state.counters["draws"] = 4.0 * codes;
 }
 
 /* A population set up for calling the operators directly on offspring
@@ -293,6 +318,9 @@ void Register() {
     for (Path path : available)
         benchmark::RegisterBenchmark(name("W5", "MakeChromosomePool", path).c_str(), Fill, path)
             ->Unit(benchmark::kMillisecond);
+    for (Path path : available)
+        benchmark::RegisterBenchmark(name("W5", "FillRealCodes", path).c_str(), FillKernel, path)
+            ->Unit(benchmark::kMillisecond);
     struct { const char *w; const Workload *load; const char *op; Op id; } ops[] = {
         {"W1", &kW1, "MutatePools", Op::MutatePools},
         {"W1", &kW1, "CrossPools", Op::CrossPools},
@@ -344,6 +372,7 @@ void Summary() {
         {"W1", "MutatePools"}, {"W1", "CrossPools"}, {"W1", "SelectParent"},
         {"W2", "MutateChromosomes"}, {"W2", "CrossChromosomes"},
         {"W3", "CrossEnumChromosomes"}, {"W3", "MutateEnumChromosomes"},
+        {"W5", "FillRealCodes"},
     };
     for (const auto &row : ops) {
         std::string base = std::string(row.w) + "/" + row.what + "/";

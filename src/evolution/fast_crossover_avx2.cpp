@@ -56,21 +56,27 @@ struct MaskBytes {
 };
 constexpr MaskBytes kMasks{};
 
-inline uint32_t LoadBytes(const unsigned char *p, uint32_t bytes) {
-    uint32_t v = 0;
-    std::memcpy(&v, p, bytes);
-    return v;
+/* One element from its byte: bit 7 set leaves the child alone.  Fixed
+ * widths, so the copies are plain moves. */
+template <class Code>
+inline void MixOneOf(unsigned char *child, const unsigned char *a, const unsigned char *b,
+                     unsigned char e) {
+    if (e & 0x80u) return;
+    constexpr uint32_t bits = 8 * sizeof(Code);
+    constexpr uint32_t full = bits == 32 ? 0xFFFFFFFFu : (1u << bits) - 1u;
+    const uint32_t m = (full << e) & full;
+    Code ca, cb;
+    std::memcpy(&ca, a, sizeof(Code));
+    std::memcpy(&cb, b, sizeof(Code));
+    const Code v = (Code)((ca & ~m) | (cb & m));
+    std::memcpy(child, &v, sizeof(Code));
 }
 
-/* One element from its byte: bit 7 set leaves the child alone. */
 inline void MixOne(unsigned char *child, const unsigned char *a, const unsigned char *b,
                    unsigned char e, uint32_t codeBytes) {
-    if (e & 0x80u) return;
-    const uint32_t bits = 8 * codeBytes;
-    const uint32_t full = bits == 32 ? 0xFFFFFFFFu : (1u << bits) - 1u;
-    const uint32_t m = (full << e) & full;
-    uint32_t v = (LoadBytes(a, codeBytes) & ~m) | (LoadBytes(b, codeBytes) & m);
-    std::memcpy(child, &v, codeBytes);
+    if (codeBytes == 1) MixOneOf<uint8_t>(child, a, b, e);
+    else if (codeBytes == 2) MixOneOf<uint16_t>(child, a, b, e);
+    else MixOneOf<uint32_t>(child, a, b, e);
 }
 
 /* child = child where not fired, else a below the cut and b from it. */
@@ -137,7 +143,6 @@ TESMO_AVX2 uint32_t CrossRunAvx2(unsigned char *child, const unsigned char *a,
     /* raw[i] is draw i of the chunk, for i up to 32 past it: the last
      * element's cut may lie there.  The stream runs on across chunks. */
     alignas(32) uint16_t raw[kChunk + 32];
-    alignas(32) unsigned char drawBytes[kChunk];
     /* A chunk's elements, leftovers, and slack for whole-vector copies. */
     unsigned char elementBytes[kChunk + 32 + 40];
     uint32_t pending = 0;  /* element bytes waiting in elementBytes */
@@ -153,8 +158,12 @@ TESMO_AVX2 uint32_t CrossRunAvx2(unsigned char *child, const unsigned char *a,
     RawLanesStart(lanes, state);
     RawLanesNext(lanes, raw, kChunk + 32);
     for (uint32_t s = state;; s = chunkJump.Apply(s)) {
-        uint64_t notFired[4];
-        for (uint32_t w = 0; w < 4; ++w) {
+        uint32_t consumed = kChunk;
+        bool last = false;
+        for (uint32_t w = 0; w < 4 && !last; ++w) {
+            /* The bytes of draws 64w .. 64w + 63, kept in registers for
+             * the compaction below. */
+            __m256i bytes[2];
             uint32_t half[2];
 #pragma GCC unroll 2
             for (uint32_t h = 0; h < 2; ++h) {
@@ -165,16 +174,10 @@ TESMO_AVX2 uint32_t CrossRunAvx2(unsigned char *child, const unsigned char *a,
                 __m256i c1 = _mm256_srl_epi16(_mm256_loadu_si256((const __m256i *)(raw + at + 17)), shiftCount);
                 __m256i e0 = _mm256_or_si256(c0, _mm256_and_si256(_mm256_cmpgt_epi16(r0, limit16), unfired));
                 __m256i e1 = _mm256_or_si256(c1, _mm256_and_si256(_mm256_cmpgt_epi16(r1, limit16), unfired));
-                __m256i bytes = _mm256_permute4x64_epi64(_mm256_packus_epi16(e0, e1), 0xD8);
-                _mm256_store_si256((__m256i *)(drawBytes + at), bytes);
-                half[h] = (uint32_t)_mm256_movemask_epi8(bytes);
+                bytes[h] = _mm256_permute4x64_epi64(_mm256_packus_epi16(e0, e1), 0xD8);
+                half[h] = (uint32_t)_mm256_movemask_epi8(bytes[h]);
             }
-            notFired[w] = (uint64_t)half[1] << 32 | half[0];
-        }
-        uint32_t consumed = kChunk;
-        bool last = false;
-        for (uint32_t w = 0; w < 4 && !last; ++w) {
-            const uint64_t fires = ~notFired[w];
+            const uint64_t fires = ~((uint64_t)half[1] << 32 | half[0]);
             uint64_t elements = ~CutDraws(fires, carry, &carry);
             const uint32_t have = (uint32_t)__builtin_popcountll(elements);
             const uint32_t need = count - produced;
@@ -187,13 +190,19 @@ TESMO_AVX2 uint32_t CrossRunAvx2(unsigned char *child, const unsigned char *a,
                 last = true;
             }
             produced += last ? need : have;
-#pragma GCC unroll 8
-            for (uint32_t g = 0; g < 8; ++g) {
-                const uint32_t mask = (uint32_t)(elements >> (8 * g)) & 0xFFu;
-                __m128i x = _mm_loadl_epi64((const __m128i *)(drawBytes + 64 * w + 8 * g));
-                __m128i y = _mm_shuffle_epi8(x, _mm_loadl_epi64((const __m128i *)kCompact.index[mask]));
-                _mm_storel_epi64((__m128i *)(elementBytes + pending), y);
-                pending += kCompact.count[mask];
+#pragma GCC unroll 4
+            for (uint32_t q = 0; q < 4; ++q) {
+                const __m128i x = q % 2 == 0 ? _mm256_castsi256_si128(bytes[q / 2])
+                                             : _mm256_extracti128_si256(bytes[q / 2], 1);
+                const uint32_t m0 = (uint32_t)(elements >> (16 * q)) & 0xFFu;
+                const uint32_t m1 = (uint32_t)(elements >> (16 * q + 8)) & 0xFFu;
+                _mm_storel_epi64((__m128i *)(elementBytes + pending),
+                                 _mm_shuffle_epi8(x, _mm_loadl_epi64((const __m128i *)kCompact.index[m0])));
+                pending += kCompact.count[m0];
+                _mm_storel_epi64((__m128i *)(elementBytes + pending),
+                                 _mm_shuffle_epi8(_mm_srli_si128(x, 8),
+                                                  _mm_loadl_epi64((const __m128i *)kCompact.index[m1])));
+                pending += kCompact.count[m1];
             }
         }
         const uint32_t o = first * codeBytes;

@@ -73,19 +73,22 @@ constexpr Lanes LayoutLanes(uint32_t v, uint32_t offset) {
 /* The firing bits of the 64 draws that x holds (two groups of 32 in the
  * byte-pack layout, lanes in the z form of FiringForm), then x stepped 64
  * draws on. */
+TESMO_AVX2 inline uint32_t FireMask32(__m256i *x, __m256i a, __m256i c, __m256i threshold) {
+    /* All ones where the draw does not fire; packed as soon as made, so
+     * few registers are live. */
+    const __m256i g01 = _mm256_packs_epi32(_mm256_cmpgt_epi32(x[0], threshold),
+                                           _mm256_cmpgt_epi32(x[1], threshold));
+    const __m256i g23 = _mm256_packs_epi32(_mm256_cmpgt_epi32(x[2], threshold),
+                                           _mm256_cmpgt_epi32(x[3], threshold));
+#pragma GCC unroll 4
+    for (int v = 0; v < 4; ++v) x[v] = Step(x[v], a, c);
+    return ~(uint32_t)_mm256_movemask_epi8(_mm256_packs_epi16(g01, g23));
+}
+
 TESMO_AVX2 inline uint64_t FireMask64(__m256i *x, __m256i a, __m256i c, __m256i threshold) {
-    __m256i g[8];
-#pragma GCC unroll 8
-    for (int v = 0; v < 8; ++v) {
-        /* All ones where the draw does not fire. */
-        g[v] = _mm256_cmpgt_epi32(x[v], threshold);
-        x[v] = Step(x[v], a, c);
-    }
-    __m256i lo = _mm256_packs_epi16(_mm256_packs_epi32(g[0], g[1]), _mm256_packs_epi32(g[2], g[3]));
-    __m256i hi = _mm256_packs_epi16(_mm256_packs_epi32(g[4], g[5]), _mm256_packs_epi32(g[6], g[7]));
-    uint32_t mlo = ~(uint32_t)_mm256_movemask_epi8(lo);
-    uint32_t mhi = ~(uint32_t)_mm256_movemask_epi8(hi);
-    return (uint64_t)mhi << 32 | mlo;
+    const uint32_t lo = FireMask32(x, a, c, threshold);
+    const uint32_t hi = FireMask32(x + 4, a, c, threshold);
+    return (uint64_t)hi << 32 | lo;
 }
 
 /* The jumps that put every lane of a kernel's registers at its draw,
