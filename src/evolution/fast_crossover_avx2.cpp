@@ -43,14 +43,14 @@ struct CompactTable {
 };
 constexpr CompactTable kCompact{};
 
-/* Bytes of the take-from-b mask (all ones from the cut up) by cut. */
+/* Bytes of the masks by cut: all8, the take-from-b mask of an 8-bit
+ * code (all ones from the cut up); keepA, what stays with a. */
 struct MaskBytes {
-    alignas(16) unsigned char low16[16], high16[16], all8[16];
-    constexpr MaskBytes() : low16{}, high16{}, all8{} {
+    alignas(16) unsigned char all8[16], keepA[16];
+    constexpr MaskBytes() : all8{}, keepA{} {
         for (int c = 0; c < 16; ++c) {
-            low16[c] = (unsigned char)((0xFFFFu << c) & 0xFFu);
-            high16[c] = (unsigned char)(((0xFFFFu << c) >> 8) & 0xFFu);
             all8[c] = (unsigned char)(c < 8 ? (0xFFu << c) & 0xFFu : 0u);
+            keepA[c] = (unsigned char)(c < 8 ? (1u << c) - 1u : 0xFFu);
         }
     }
 };
@@ -93,18 +93,24 @@ TESMO_AVX2 uint32_t MixVectors(unsigned char *child, const unsigned char *a,
     const __m256i none = _mm256_set1_epi8(-1);
     uint32_t j = 0;
     if (codeBytes == 2) {
-        const __m128i lowTable = _mm_load_si128((const __m128i *)kMasks.low16);
-        const __m128i highTable = _mm_load_si128((const __m128i *)kMasks.high16);
+        /* keepA[i] = (1 << i) - 1, all ones from 8 up: the bits of a byte
+         * that stay with a when the cut lies i bits above that byte's
+         * bit 0.  Each 16-bit lane looks up its low byte at index c and
+         * its high byte at c - 8, which for c < 8 has bit 7 set and so
+         * gives 0: one shuffle makes the whole 16-bit keep-a mask. */
+        const __m256i keepTable = _mm256_broadcastsi128_si256(_mm_load_si128((const __m128i *)kMasks.keepA));
+        const __m256i pair = _mm256_set1_epi16(0x0101), down = _mm256_set1_epi16(0x0800);
+        const __m256i unfired16 = _mm256_set1_epi16(0x80);
         for (; j + 16 <= m; j += 16) {
-            __m128i ev = _mm_loadu_si128((const __m128i *)(e + j));
-            __m128i lo = _mm_shuffle_epi8(lowTable, ev), hi = _mm_shuffle_epi8(highTable, ev);
-            __m128i f = _mm_cmpgt_epi8(ev, _mm_set1_epi8(-1));
-            __m256i takeB = _mm256_set_m128i(_mm_unpackhi_epi8(lo, hi), _mm_unpacklo_epi8(lo, hi));
-            __m256i fired = _mm256_set_m128i(_mm_unpackhi_epi8(f, f), _mm_unpacklo_epi8(f, f));
-            __m256i va = _mm256_loadu_si256((const __m256i *)(a + 2 * j));
-            __m256i vb = _mm256_loadu_si256((const __m256i *)(b + 2 * j));
-            __m256i vo = _mm256_loadu_si256((const __m256i *)(child + 2 * j));
-            _mm256_storeu_si256((__m256i *)(child + 2 * j), Blend(vo, va, vb, takeB, fired));
+            const __m256i e16 = _mm256_cvtepu8_epi16(_mm_loadu_si128((const __m128i *)(e + j)));
+            const __m256i index = _mm256_sub_epi16(_mm256_mullo_epi16(e16, pair), down);
+            const __m256i keepA = _mm256_shuffle_epi8(keepTable, index);
+            const __m256i fired = _mm256_cmpgt_epi16(unfired16, e16);
+            const __m256i va = _mm256_loadu_si256((const __m256i *)(a + 2 * j));
+            const __m256i vb = _mm256_loadu_si256((const __m256i *)(b + 2 * j));
+            const __m256i vo = _mm256_loadu_si256((const __m256i *)(child + 2 * j));
+            const __m256i mix = _mm256_xor_si256(vb, _mm256_and_si256(_mm256_xor_si256(va, vb), keepA));
+            _mm256_storeu_si256((__m256i *)(child + 2 * j), _mm256_blendv_epi8(vo, mix, fired));
         }
     } else if (codeBytes == 1) {
         const __m256i table = _mm256_broadcastsi128_si256(_mm_load_si128((const __m128i *)kMasks.all8));

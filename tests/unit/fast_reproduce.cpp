@@ -178,6 +178,8 @@ std::vector<Path> Paths() {
 } // namespace
 
 TEST_CASE(generations_on_every_path_equal_the_plain_ones) {
+    /* Seeds 300..339, each a scenario; a failing one is printed again. */
+    CHECK_SEED(300);
     for (uint32_t seed = 300; seed < 340; ++seed) {
         std::vector<uint64_t> plain = Run(seed, Path::Plain);
         for (Path path : Paths()) {
@@ -191,6 +193,7 @@ TEST_CASE(generations_on_every_path_equal_the_plain_ones) {
 }
 
 TEST_CASE(pool_fill_on_every_path_equals_the_plain_one) {
+    /* The library's seed is count * 3 + resolution for each fill. */
     for (int16_t res = 1; res <= 3; ++res) {
         for (int16_t count : {1, 3, 31, 64, 257, 1000}) {
             std::vector<std::vector<float>> results;
@@ -257,6 +260,8 @@ void Meddle(void *) {
 } // namespace
 
 TEST_CASE(nested_calls_during_the_pump_change_nothing) {
+    /* Seeds 400..409, each a scenario; a failing one is printed again. */
+    CHECK_SEED(400);
     for (uint32_t seed = 400; seed < 410; ++seed) {
         std::vector<uint64_t> quiet = Run(seed, tesmo::fast::BestPath());
         SetMessageHook(Meddle, nullptr);
