@@ -16,8 +16,8 @@
  * a generation are counted once per workload by walking the generator
  * from the state before the call to the state after it (the generator has
  * period 2^32, so the walk is exact).  The draw floor is that count times
- * the cost of a draw in the fastest batch kernel (FlipBits: generate,
- * compare, one bit out).  Per-operator figures follow for W1, W2 and W3.
+ * the cost of a draw in the cheaper batch kernel (RawDraws: generate and
+ * store; FlipBits: generate, compare, one bit out).  Per-operator figures follow for W1, W2 and W3.
  * The summary at the end prints the table of the report.
  */
 #include <benchmark/benchmark.h>
@@ -341,10 +341,16 @@ void Summary() {
         return it == results.end() ? Result{} : it->second;
     };
     const Path best = tesmo::fast::BestPath();
-    Result floor = get(std::string("Floor/FlipBits/") + PathName(best));
-    const double floorNs = floor.draws > 0 ? floor.ns / floor.draws : 0;
-    std::printf("\nSummary (%s path against the forced plain path; floor: %.4f ns a draw)\n",
-                PathName(best), floorNs);
+    /* The floor: the cheaper of the two batch kernels per draw, raw draws
+     * out (RawDraws) or firing bits out (FlipBits). */
+    Result flip = get(std::string("Floor/FlipBits/") + PathName(best));
+    Result raw = get(std::string("Floor/RawDraws/") + PathName(best));
+    const double flipNs = flip.draws > 0 ? flip.ns / flip.draws : 0;
+    const double rawNs = raw.draws > 0 ? raw.ns / raw.draws : 0;
+    const double floorNs = flipNs > 0 && (rawNs == 0 || flipNs < rawNs) ? flipNs : rawNs;
+    std::printf("\nSummary (%s path against the forced plain path; floor: %.4f ns a draw,"
+                " RawDraws %.4f, FlipBits %.4f)\n",
+                PathName(best), floorNs, rawNs, flipNs);
     std::printf("%-4s %-22s %11s %11s %11s %7s %9s %9s %10s %9s\n", "", "what", "fast", "portable",
                 "plain", "ratio", "draws", "fast", "floor", "x floor");
     std::printf("%-4s %-22s %11s %11s %11s %7s %9s %9s %10s %9s\n", "", "", "ms", "ms", "ms",

@@ -94,21 +94,25 @@ inline int32_t ChanceLimitUncached(double p) {
     return lo;
 }
 
-/* ChanceLimitUncached with a one-entry memo: an operator asks for the same
- * probability once per offspring.  The memo is a pure function of its key,
- * so a nested call (through the message pump) that replaces it cannot make
- * it wrong. */
+/* ChanceLimitUncached with a small memo: every offspring asks again for
+ * the crossover, mutation and enum probabilities, in turn, so four
+ * entries hold them all.  The memo is a pure function of its keys, so a
+ * nested call (through the message pump) that replaces entries cannot
+ * make it wrong. */
 inline int32_t ChanceLimit(double p) {
-    static uint64_t keyBits = 0;
-    static int32_t limit = 0;
-    static bool valid = false;
+    constexpr int kEntries = 4;
+    static uint64_t keys[kEntries];
+    static int32_t limits[kEntries];
+    static int used = 0, next = 0;
     uint64_t bits;
     std::memcpy(&bits, &p, 8);
-    if (!valid || bits != keyBits) {
-        limit = ChanceLimitUncached(p);
-        keyBits = bits;
-        valid = true;
-    }
+    for (int i = 0; i < used; ++i)
+        if (keys[i] == bits) return limits[i];
+    const int32_t limit = ChanceLimitUncached(p);
+    keys[next] = bits;
+    limits[next] = limit;
+    next = (next + 1) % kEntries;
+    if (used < kEntries) ++used;
     return limit;
 }
 
