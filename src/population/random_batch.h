@@ -90,7 +90,7 @@ uint32_t FillRealCodesAvx2(unsigned char *first, unsigned char *second, uint32_t
                            int32_t resolution, uint32_t state);
 #endif
 
-/* Raw draws handed out one at a time from a batch of 64, for the
+/* Raw draws handed out one at a time from a batch of 128, for the
  * operators whose draw count depends on the draws (crossover cuts,
  * integer retries, enum pairs).  State() is the generator state after the
  * last draw handed out. */
@@ -105,7 +105,7 @@ public:
     uint32_t State() const { return AdvanceState(base_, next_); }
 
 private:
-    static constexpr uint32_t kBatch = 64;
+    static constexpr uint32_t kBatch = 128;
     void Refill() {
         base_ = AdvanceState(base_, size_);
         RawDraws(path_, base_, buffer_, kBatch);
