@@ -52,7 +52,8 @@ uint32_t CrossRunAvx2(unsigned char *child, const unsigned char *a, const unsign
 #endif
 
 #if TESMO_AVX2_PATH
-/* The passes of RankElites, eight values at a time (fast_rank_avx2.cpp). */
+/* The passes of RankElites, eight values at a time (fast_rank_avx2.cpp);
+ * n at most 2000, the largest population. */
 void RankElitesAvx2(float *fitness, int32_t *index, uint32_t n, uint32_t elites);
 #endif
 

@@ -72,7 +72,8 @@ void RankElites(float *s, int32_t *index, uint32_t n, uint32_t elites) {
  * 1000 passes over up to 2000 values. */
 void RankElitesFast(float *s, int32_t *index, uint32_t n, uint32_t elites) {
 #if TESMO_AVX2_PATH
-    if (fast::ActivePath() == fast::Path::Avx2) {
+    /* Its record list is sized for the largest population. */
+    if (fast::ActivePath() == fast::Path::Avx2 && n <= 2000) {
         fast::RankElitesAvx2(s, index, n, elites);
         return;
     }

@@ -228,8 +228,10 @@ TEST_CASE(elite_ranking_twin_makes_the_same_exchanges) {
     const uint32_t seed = 204;
     CHECK_SEED(seed);
     Rng rng(seed);
-    for (int t = 0; t < 400; ++t) {
-        const uint32_t n = 1 + rng.Below(t < 200 ? 20 : 700), elites = 1 + rng.Below(n);
+    for (int t = 0; t < 406; ++t) {
+        /* The last few are the largest population with half of it ranked. */
+        const uint32_t n = t >= 400 ? 2000 : 1 + rng.Below(t < 200 ? 20 : 700);
+        const uint32_t elites = t >= 400 ? 1000 : 1 + rng.Below(n);
         std::vector<float> a(n), b;
         for (uint32_t i = 0; i < n; ++i) {
             switch (rng.Below(6)) {
