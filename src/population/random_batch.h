@@ -9,8 +9,10 @@
  *             side (jumps of random_jump.h), for any CPU and the i686
  *             build (SSE2 only there);
  *   Avx2      8 draws per vector register, chosen at run time where the CPU
- *             has AVX2 (x86-64 outside Windows, whose 64-bit ABI does not
- *             align the stack for 32-byte spills).
+ *             has AVX2; built for x86-64 outside Windows (MinGW's GCC
+ *             does not align the 64-bit Windows stack for the 32-byte
+ *             spills of AVX code, so the Windows builds keep the portable
+ *             path).
  * The workloads that shaped them: bit mutation of large pools (one draw
  * per bit, 32 million per generation at N = 2000 with 1000 16-bit
  * elements) and the random fill of 2000 x 10000 32-bit codes.
