@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # test-all.sh - build TESMO32 and run every test leg this machine can run.
 #
-#   bash scripts/test-all.sh [leg...]        legs: linux linux-sanitize win32 win64
+#   bash scripts/test-all.sh [leg...]
+#       legs: linux linux-sanitize win32 win64 fuzz coverage
 #
 # With no argument every leg runs.  Run as root on Debian, it first installs
 # what is missing (compilers, CMake, MinGW-w64, Wine with its 32-bit half)
@@ -9,12 +10,18 @@
 # CMake preset, in build/<leg>.  A leg that cannot run here is skipped with
 # the reason; with CI=true a skipped leg counts as a failure.  The script
 # ends with a summary and exits non-zero when any leg failed.
+#
+# Two legs do more than build and test: fuzz runs the libFuzzer harness for
+# a bounded time (TESMO_FUZZ_SECONDS, 120 by default) and fails on any
+# finding; coverage runs the whole suite with gcc --coverage and then
+# cmake/TesmoCoverage.cmake, which fails below 95% of the lines or 90% of
+# the branches of src/.
 
 set -u -o pipefail
 
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
-all_legs=(linux linux-sanitize win32 win64)
+all_legs=(linux linux-sanitize win32 win64 fuzz coverage)
 if [ $# -gt 0 ]; then
     legs=("$@")
     for leg in "${legs[@]}"; do
@@ -56,6 +63,13 @@ if wants win32; then
 fi
 if wants win64; then
     packages+=(g++-mingw-w64-x86-64-win32 wine64)
+fi
+# clang 14 with its libFuzzer and sanitizer runtimes; gcovr for the report.
+if wants fuzz; then
+    packages+=(clang libclang-rt-14-dev)
+fi
+if wants coverage; then
+    packages+=(gcovr)
 fi
 
 installed() {
@@ -116,6 +130,19 @@ leg_check() {
                 | g++ -x c++ -fsanitize=address,undefined - -o /dev/null >/dev/null 2>&1; then
                 skip_reason="g++ cannot link AddressSanitizer/UndefinedBehaviorSanitizer programs"
             fi ;;
+        fuzz)
+            if ! has clang++; then
+                skip_reason="clang++ missing"
+            elif ! echo 'extern "C" int LLVMFuzzerTestOneInput(const unsigned char *, unsigned long) { return 0; }' \
+                | clang++ -x c++ -fsanitize=fuzzer,address,undefined - -o /dev/null >/dev/null 2>&1; then
+                skip_reason="clang++ cannot link libFuzzer programs with the sanitizers"
+            fi ;;
+        coverage)
+            if ! has g++; then
+                skip_reason="g++ missing"
+            elif ! has gcovr; then
+                skip_reason="gcovr missing"
+            fi ;;
         win32|win64)
             local triplet=i686-w64-mingw32 loader=/usr/lib/wine/wine
             if [ "$leg" = win64 ]; then
@@ -170,6 +197,8 @@ for leg in "${legs[@]}"; do
     fi
 
     say "$leg: test"
+    # Counts of an earlier coverage run would add up with this one's.
+    [ "$leg" = coverage ] && cmake -DRESET=ON -DBUILD="build/$leg" -P cmake/TesmoCoverage.cmake
     log="build/$leg/ctest-output.log"
     ctest --preset "$leg" -j "$jobs" --output-on-failure 2>&1 | tee "$log"
     if [ "${PIPESTATUS[0]}" -eq 0 ]; then
@@ -177,6 +206,27 @@ for leg in "${legs[@]}"; do
     else
         status[$leg]=failed; failed=1
     fi
+    extra=""
+    case $leg in
+        fuzz)
+            # libFuzzer's closing lines: executions and the corpus it ended with.
+            runlog="build/$leg/fuzz/run.log"
+            if [ -f "$runlog" ]; then
+                execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$runlog" | tail -1)
+                corpus=$(sed -n 's/.*DONE.* corp: \([0-9]*\)\/\([^ ]*\).*/\1 inputs, \2/p' "$runlog" | tail -1)
+                extra="${execs:-?} executions, corpus ${corpus:-?}; "
+            fi ;;
+        coverage)
+            say "$leg: report"
+            report="build/$leg/coverage-report.log"
+            cmake -DBUILD="build/$leg" -P cmake/TesmoCoverage.cmake 2>&1 | tee "$report"
+            if [ "${PIPESTATUS[0]}" -ne 0 ]; then
+                status[$leg]=failed; failed=1
+            fi
+            lines=$(sed -n 's/^lines: \([0-9.]*%\).*/\1/p' "$report" | tail -1)
+            branches=$(sed -n 's/^branches: \([0-9.]*%\).*/\1/p' "$report" | tail -1)
+            extra="lines ${lines:-?}, branches ${branches:-?} of src/; " ;;
+    esac
     t2=$(seconds)
     # ctest closes with "N% tests passed, F tests failed out of T".
     counts=$(sed -n 's/^[0-9]*% tests passed, \([0-9]*\) tests\{0,1\} failed out of \([0-9]*\).*/\1 \2/p' "$log" | tail -1)
@@ -187,7 +237,7 @@ for leg in "${legs[@]}"; do
         tests_failed=$((tests_failed + f))
         tests_note="$((t - f))/$t tests passed; "
     fi
-    detail[$leg]="${tests_note}configure+build $((t1 - t0))s, tests $((t2 - t1))s"
+    detail[$leg]="${tests_note}${extra}configure+build $((t1 - t0))s, tests $((t2 - t1))s"
     case $leg in
         win*)
             # Let this leg's wineserver finish writing its prefix and exit.
