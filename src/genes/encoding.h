@@ -47,17 +47,16 @@ inline uint32_t TruncateToCode(double x) {
 }
 
 /* ((max - min) * c) * K + min in double, rounded once to single, then
- * kept within [minValue, maxValue].  When the bounds differ widely in
- * magnitude, max - min is itself rounded and the sum can land outside the
- * range (bounds -0.0223497599 and -2.46319609e-22 decode the largest code
- * as 0), which the host could not put back. */
+ * kept at or below maxValue.  When the bounds differ widely in magnitude,
+ * max - min is itself rounded and the sum can land above the range (bounds
+ * -0.0223497599 and -2.46319609e-22 decode the largest code as 0), which
+ * the host could not put back.  It cannot land below: minValue plus a
+ * product that is not negative rounds to minValue or more. */
 inline float DecodeReal(float maxValue, float minValue, int32_t resolution, uint32_t code) {
     double v = ((double)maxValue - (double)minValue) * (double)code * kDecodeFactor[resolution] +
                (double)minValue;
     float f = (float)v;
-    if (f > maxValue) f = maxValue;
-    if (f < minValue) f = minValue;
-    return f;
+    return f > maxValue ? maxValue : f;
 }
 
 /* The nearest code of v, halves up; v within [minValue, maxValue]. */
