@@ -11,12 +11,14 @@
  * copy at position 0, then N-1 copies mutated by the ordinary operators at
  * the extinction rate, which it lends to both mutation probabilities and
  * takes back before it returns.  It makes no draw of its own and does not
- * pump messages.
+ * pump messages.  The mutations run on the fast path unless the plain one
+ * is forced; both make the same draws and give the same codes.
  */
 #include <cstring>
 
 #include "evolution/breeding.h"
 #include "genes/descriptors.h"
+#include "population/random_batch.h"
 
 namespace tesmo {
 
@@ -51,12 +53,19 @@ void RepopulateFromBest(const BreedContext &ctx, uint32_t n, uint32_t nc, uint32
     WriteBoth(p, mutationProbability, rate);
     WriteBoth(p, enumMutationProbability, rate);
 
+    const bool fastPath = fast::ActivePath() != fast::Path::Plain;
     CopyIndividual(ctx, seed, 0);
     for (uint32_t k = 1; k < n; ++k) {
         CopyIndividual(ctx, seed, k);
-        if (nc) MutateChromosomes(ctx, k);
-        if (ne) MutateEnumChromosomes(ctx, k);
-        if (np) MutatePools(ctx, k);
+        if (fastPath) {
+            if (nc) MutateChromosomesFast(ctx, k);
+            if (ne) MutateEnumChromosomesFast(ctx, k);
+            if (np) MutatePoolsFast(ctx, k);
+        } else {
+            if (nc) MutateChromosomes(ctx, k);
+            if (ne) MutateEnumChromosomes(ctx, k);
+            if (np) MutatePools(ctx, k);
+        }
     }
 
     WriteBoth(p, mutationProbability, savedMutation);
