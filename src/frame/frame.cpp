@@ -20,8 +20,6 @@ bool PopulationInUse(int p) {
     return p >= 0 && p < kPopulationSlots && CurrentRecord(p).inUse != 0;
 }
 
-bool PopulationBusy(int p) { return p >= 0 && p < kPopulationSlots && busyDepth[p] != 0; }
-
 BusyScope::BusyScope(int p) : population_(p) { ++busyDepth[p]; }
 BusyScope::~BusyScope() { --busyDepth[population_]; }
 

@@ -31,9 +31,6 @@ constexpr int kPopulationSlots = 128;
 /* True when p names a slot in 0..127 whose current record is in use. */
 bool PopulationInUse(int p);
 
-/* True while a pumping operation is working on population p. */
-bool PopulationBusy(int p);
-
 /* Marks population p busy for the life of the scope.  Scopes may nest
  * (a nested call on another population marks that one). */
 class BusyScope {
