@@ -33,6 +33,21 @@ inline BreedContext MakeBreedContext(int p, const PopulationView &view) {
     return BreedContext{p, &CurrentRecord(p), view, CurrentRecord(p).populationSize};
 }
 
+/* The operators of one path, so the generation step and the restart run
+ * one loop whichever path is in force.  selectParent takes the keys that
+ * fast::PrepareSelection left in the next block's index array; the plain
+ * pick ignores them and scans the wheel. */
+struct BreedingOperators {
+    uint32_t (*selectParent)(const BreedContext &ctx, const int32_t *keys, float total);
+    void (*crossChromosomes)(const BreedContext &ctx, uint32_t k, uint32_t a, uint32_t b);
+    void (*mutateChromosomes)(const BreedContext &ctx, uint32_t k);
+    void (*crossEnumChromosomes)(const BreedContext &ctx, uint32_t k, uint32_t a, uint32_t b);
+    void (*mutateEnumChromosomes)(const BreedContext &ctx, uint32_t k);
+    void (*crossPools)(const BreedContext &ctx, uint32_t k, uint32_t a, uint32_t b);
+    void (*mutatePools)(const BreedContext &ctx, uint32_t k);
+};
+extern const BreedingOperators kPlainOperators, kFastOperators;
+
 /* copy.cpp */
 void CopyIndividual(const BreedContext &ctx, uint32_t source, uint32_t destination);
 void RepopulateFromBest(const BreedContext &ctx, uint32_t n, uint32_t chromosomeCount,

@@ -53,19 +53,14 @@ void RepopulateFromBest(const BreedContext &ctx, uint32_t n, uint32_t nc, uint32
     WriteBoth(p, mutationProbability, rate);
     WriteBoth(p, enumMutationProbability, rate);
 
-    const bool fastPath = fast::ActivePath() != fast::Path::Plain;
+    const BreedingOperators &op =
+        fast::ActivePath() != fast::Path::Plain ? kFastOperators : kPlainOperators;
     CopyIndividual(ctx, seed, 0);
     for (uint32_t k = 1; k < n; ++k) {
         CopyIndividual(ctx, seed, k);
-        if (fastPath) {
-            if (nc) MutateChromosomesFast(ctx, k);
-            if (ne) MutateEnumChromosomesFast(ctx, k);
-            if (np) MutatePoolsFast(ctx, k);
-        } else {
-            if (nc) MutateChromosomes(ctx, k);
-            if (ne) MutateEnumChromosomes(ctx, k);
-            if (np) MutatePools(ctx, k);
-        }
+        if (nc) op.mutateChromosomes(ctx, k);
+        if (ne) op.mutateEnumChromosomes(ctx, k);
+        if (np) op.mutatePools(ctx, k);
     }
 
     WriteBoth(p, mutationProbability, savedMutation);

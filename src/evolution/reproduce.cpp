@@ -120,6 +120,24 @@ static uint32_t BestIndividual(const float *f, uint32_t n, float *best) {
     return index;
 }
 
+static uint32_t PickOnWheel(const BreedContext &ctx, const int32_t *, float total) {
+    return SelectParent(ctx, total);
+}
+
+static uint32_t PickOnKeys(const BreedContext &ctx, const int32_t *keys, float total) {
+    return SelectParentFast(keys, ctx.n, total);
+}
+
+const BreedingOperators kPlainOperators = {
+    PickOnWheel,          CrossChromosomes, MutateChromosomes, CrossEnumChromosomes,
+    MutateEnumChromosomes, CrossPools,       MutatePools,
+};
+
+const BreedingOperators kFastOperators = {
+    PickOnKeys,                CrossChromosomesFast, MutateChromosomesFast, CrossEnumChromosomesFast,
+    MutateEnumChromosomesFast, CrossPoolsFast,       MutatePoolsFast,
+};
+
 static StatusCode Generation(int p, const BreedContext &ctx) {
     PopulationRecord &rec = CurrentRecord(p);
     const PopulationView &v = ctx.view;
@@ -169,38 +187,24 @@ static StatusCode Generation(int p, const BreedContext &ctx) {
         const double gap = rec.generationGap;
         int32_t *keys = (int32_t *)(v.nextBase + rec.rankOffset);
         if (fastPath) fast::PrepareSelection(v.curFitness, n, keys);
+        const BreedingOperators &op = fastPath ? kFastOperators : kPlainOperators;
         for (uint32_t k = first; k < n; ++k) {
             CopyIndividual(ctx, k, k);
             bool replace = elites == 0 ? !(UniformDraw() > gap) : true;
-            if (replace && fastPath) {
-                uint32_t a = SelectParentFast(keys, n, total);
-                uint32_t b = SelectParentFast(keys, n, total);
+            if (replace) {
+                uint32_t a = op.selectParent(ctx, keys, total);
+                uint32_t b = op.selectParent(ctx, keys, total);
                 if (rec.chromosomeCount) {
-                    CrossChromosomesFast(ctx, k, a, b);
-                    MutateChromosomesFast(ctx, k);
+                    op.crossChromosomes(ctx, k, a, b);
+                    op.mutateChromosomes(ctx, k);
                 }
                 if (rec.enumCount) {
-                    CrossEnumChromosomesFast(ctx, k, a, b);
-                    MutateEnumChromosomesFast(ctx, k);
+                    op.crossEnumChromosomes(ctx, k, a, b);
+                    op.mutateEnumChromosomes(ctx, k);
                 }
                 if (rec.poolCount) {
-                    CrossPoolsFast(ctx, k, a, b);
-                    MutatePoolsFast(ctx, k);
-                }
-            } else if (replace) {
-                uint32_t a = SelectParent(ctx, total);
-                uint32_t b = SelectParent(ctx, total);
-                if (rec.chromosomeCount) {
-                    CrossChromosomes(ctx, k, a, b);
-                    MutateChromosomes(ctx, k);
-                }
-                if (rec.enumCount) {
-                    CrossEnumChromosomes(ctx, k, a, b);
-                    MutateEnumChromosomes(ctx, k);
-                }
-                if (rec.poolCount) {
-                    CrossPools(ctx, k, a, b);
-                    MutatePools(ctx, k);
+                    op.crossPools(ctx, k, a, b);
+                    op.mutatePools(ctx, k);
                 }
             }
             MessagePump();
