@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "check.h"
+#include "unit/fast_fixture.h"
 #include "evolution/breeding.h"
 #include "evolution/fast_breeding.h"
 #include "genes/fill.h"
@@ -24,26 +25,6 @@ using namespace tesmo;
 using tesmo::fast::Path;
 
 namespace {
-
-/* The test's own generator, apart from the library's. */
-struct Rng {
-    uint64_t s;
-    explicit Rng(uint64_t seed) : s(seed * 0x9E3779B97F4A7C15ull + 1) {}
-    uint32_t Next() {
-        s ^= s << 13;
-        s ^= s >> 7;
-        s ^= s << 17;
-        return (uint32_t)(s >> 16);
-    }
-    uint32_t Below(uint32_t n) { return Next() % n; }
-};
-
-std::vector<Path> Paths() {
-    std::vector<Path> paths;
-    for (Path p : {Path::Portable, Path::Avx2})
-        if (fast::PathAvailable(p)) paths.push_back(p);
-    return paths;
-}
 
 uint32_t Serial(uint32_t state, uint32_t k) {
     for (uint32_t i = 0; i < k; ++i) state = state * kRandomMultiplier + kRandomIncrement;
@@ -74,7 +55,7 @@ std::vector<double> Probabilities(Rng &rng) {
 TEST_CASE(jumps_equal_serial_steps) {
     const uint32_t seed = 101;
     CHECK_SEED(seed);
-    Rng rng(seed);
+    Rng rng(seed, 1);
     for (uint32_t k = 0; k <= 300; ++k) {
         uint32_t s = rng.Next();
         CHECK_EQ(AdvanceState(s, k), Serial(s, k));
@@ -90,7 +71,7 @@ TEST_CASE(jumps_equal_serial_steps) {
 TEST_CASE(chance_limit_is_the_firing_predicate) {
     const uint32_t seed = 102;
     CHECK_SEED(seed);
-    Rng rng(seed);
+    Rng rng(seed, 1);
     for (double p : Probabilities(rng)) {
         int32_t limit = ChanceLimitUncached(p);
         CHECK_EQ(ChanceLimit(p), limit);
@@ -116,7 +97,7 @@ TEST_CASE(chance_limit_is_the_firing_predicate) {
 TEST_CASE(cut_chain_in_one_word_equals_the_serial_recurrence) {
     const uint32_t seed = 103;
     CHECK_SEED(seed);
-    Rng rng(seed);
+    Rng rng(seed, 1);
     for (int t = 0; t < 20000; ++t) {
         /* Dense, sparse and uniform firing bits. */
         uint64_t f = (uint64_t)rng.Next() << 32 | rng.Next();
@@ -140,8 +121,8 @@ TEST_CASE(cut_chain_in_one_word_equals_the_serial_recurrence) {
 TEST_CASE(raw_draws_on_every_path) {
     const uint32_t seed = 104;
     CHECK_SEED(seed);
-    Rng rng(seed);
-    for (Path path : Paths()) {
+    Rng rng(seed, 1);
+    for (Path path : FastPaths()) {
         for (int t = 0; t < 50; ++t) {
             uint32_t s = rng.Next(), count = 32 * (1 + rng.Below(40));
             std::vector<uint16_t> a(count), b(count);
@@ -156,9 +137,9 @@ TEST_CASE(raw_draws_on_every_path) {
 TEST_CASE(firing_bits_on_every_path) {
     const uint32_t seed = 105;
     CHECK_SEED(seed);
-    Rng rng(seed);
+    Rng rng(seed, 1);
     std::vector<double> probabilities = Probabilities(rng);
-    for (Path path : Paths()) {
+    for (Path path : FastPaths()) {
         for (int t = 0; t < 300; ++t) {
             uint32_t s = rng.Next(), bytes = rng.Below(t < 100 ? 40 : 2100);
             int32_t limit = ChanceLimit(probabilities[rng.Below((uint32_t)probabilities.size())]);
@@ -179,8 +160,8 @@ TEST_CASE(firing_bits_on_every_path) {
 TEST_CASE(fill_on_every_path_equals_the_code_draws) {
     const uint32_t seed = 106;
     CHECK_SEED(seed);
-    Rng rng(seed);
-    for (Path path : Paths()) {
+    Rng rng(seed, 1);
+    for (Path path : FastPaths()) {
         for (int t = 0; t < 60; ++t) {
             const int32_t res = 1 + (int32_t)rng.Below(3);
             const uint32_t w = CodeBytes(res), count = rng.Below(t < 30 ? 70 : 3000);
@@ -203,9 +184,9 @@ TEST_CASE(fill_on_every_path_equals_the_code_draws) {
 TEST_CASE(pool_crossover_run_on_every_path) {
     const uint32_t seed = 107;
     CHECK_SEED(seed);
-    Rng rng(seed);
+    Rng rng(seed, 1);
     std::vector<double> probabilities = Probabilities(rng);
-    for (Path path : Paths()) {
+    for (Path path : FastPaths()) {
         for (int t = 0; t < 400; ++t) {
             const uint32_t w = 1u << rng.Below(3), bits = 8 * w;
             const uint32_t count = rng.Below(t < 200 ? 80 : 2500);

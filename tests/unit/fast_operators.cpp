@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "check.h"
+#include "unit/fast_fixture.h"
 #include "evolution/fast_breeding.h"
 #include "unit/breeding_fixture.h"
 #include "unit/draws.h"
@@ -25,25 +26,6 @@ using namespace tesmo;
 using tesmo::fast::Path;
 
 namespace {
-
-struct Rng {
-    uint64_t s;
-    explicit Rng(uint64_t seed) : s(seed * 0x9E3779B97F4A7C15ull + 7) {}
-    uint32_t Next() {
-        s ^= s << 13;
-        s ^= s >> 7;
-        s ^= s << 17;
-        return (uint32_t)(s >> 16);
-    }
-    uint32_t Below(uint32_t n) { return Next() % n; }
-};
-
-std::vector<Path> Paths() {
-    std::vector<Path> paths;
-    for (Path p : {Path::Portable, Path::Avx2})
-        if (fast::PathAvailable(p)) paths.push_back(p);
-    return paths;
-}
 
 float Probability(Rng &rng) {
     switch (rng.Below(8)) {
@@ -108,7 +90,7 @@ const struct {
 TEST_CASE(fast_twins_equal_the_plain_routines) {
     const uint32_t seed = 201;
     CHECK_SEED(seed);
-    Rng rng(seed);
+    Rng rng(seed, 7);
     int mismatches = 0;
     for (int population = 0; population < 40; ++population) {
         Fixture fx((int16_t)(4 + rng.Below(40)));
@@ -133,7 +115,7 @@ TEST_CASE(fast_twins_equal_the_plain_routines) {
                 twin.plain(ctx, k, a, b);
                 const uint32_t plainState = randomState;
                 std::vector<unsigned char> plain(ctx.view.nextBase, ctx.view.nextBase + size);
-                for (Path path : Paths()) {
+                for (Path path : FastPaths()) {
                     fast::ForcePath(path);
                     std::memcpy(ctx.view.nextBase, saved.data(), size);
                     SeedRandom(state);
@@ -155,7 +137,7 @@ TEST_CASE(fast_twins_equal_the_plain_routines) {
 TEST_CASE(mapped_segment_search_finds_the_first_position) {
     const uint32_t seed = 202;
     CHECK_SEED(seed);
-    Rng rng(seed);
+    Rng rng(seed, 7);
     for (int t = 0; t < 3000; ++t) {
         const uint32_t n = 2 + rng.Below(t < 1500 ? 20 : 499), range = 1 + rng.Below(n + 5);
         uint16_t a[504], c1[504], c2[504];
@@ -191,7 +173,7 @@ static void FitnessCase(Rng &rng, float *f, uint32_t n, int kind) {
 TEST_CASE(selection_table_picks_the_scanned_parent_for_every_draw) {
     const uint32_t seed = 203;
     CHECK_SEED(seed);
-    Rng rng(seed);
+    Rng rng(seed, 7);
     int mismatches = 0;
     for (int t = 0; t < 28; ++t) {
         const uint32_t n = 4 + rng.Below(t < 14 ? 12 : 120);
@@ -227,7 +209,7 @@ TEST_CASE(selection_table_picks_the_scanned_parent_for_every_draw) {
 TEST_CASE(elite_ranking_twin_makes_the_same_exchanges) {
     const uint32_t seed = 204;
     CHECK_SEED(seed);
-    Rng rng(seed);
+    Rng rng(seed, 7);
     for (int t = 0; t < 406; ++t) {
         /* The last few are the largest population with half of it ranked. */
         const uint32_t n = t >= 400 ? 2000 : 1 + rng.Below(t < 200 ? 20 : 700);
@@ -248,7 +230,7 @@ TEST_CASE(elite_ranking_twin_makes_the_same_exchanges) {
         std::vector<int32_t> ia(n);
         std::vector<float> plain = a;
         RankElites(plain.data(), ia.data(), n, elites);
-        for (Path path : Paths()) {
+        for (Path path : FastPaths()) {
             fast::ForcePath(path);
             b = a;
             std::vector<int32_t> ib(n);

@@ -16,24 +16,13 @@
 #include <vector>
 
 #include "check.h"
+#include "unit/fast_fixture.h"
 #include "population/random_batch.h"
 #include "tesmo32.h"
 
 using tesmo::fast::Path;
 
 namespace {
-
-struct Rng {
-    uint64_t s;
-    explicit Rng(uint64_t seed) : s(seed * 0x9E3779B97F4A7C15ull + 3) {}
-    uint32_t Next() {
-        s ^= s << 13;
-        s ^= s >> 7;
-        s ^= s << 17;
-        return (uint32_t)(s >> 16);
-    }
-    uint32_t Below(uint32_t n) { return Next() % n; }
-};
 
 struct Digest {
     uint64_t h = 1469598103934665603ull;
@@ -53,7 +42,7 @@ struct Scenario {
 };
 
 Scenario Build(uint32_t seed, int16_t population) {
-    Rng rng(seed);
+    Rng rng(seed, 3);
     Scenario s;
     s.p = population;
     s.n = (int16_t)(4 + rng.Below(rng.Below(2) ? 30 : 300));
@@ -168,13 +157,6 @@ std::vector<uint64_t> Run(uint32_t seed, Path path) {
     return digests;
 }
 
-std::vector<Path> Paths() {
-    std::vector<Path> paths;
-    for (Path p : {Path::Portable, Path::Avx2})
-        if (tesmo::fast::PathAvailable(p)) paths.push_back(p);
-    return paths;
-}
-
 } // namespace
 
 TEST_CASE(generations_on_every_path_equal_the_plain_ones) {
@@ -182,7 +164,7 @@ TEST_CASE(generations_on_every_path_equal_the_plain_ones) {
     CHECK_SEED(300);
     for (uint32_t seed = 300; seed < 340; ++seed) {
         std::vector<uint64_t> plain = Run(seed, Path::Plain);
-        for (Path path : Paths()) {
+        for (Path path : FastPaths()) {
             if (Run(seed, path) != plain) {
                 CHECK_SEED(seed);
                 std::printf("  path %d differs\n", (int)path);
@@ -197,7 +179,7 @@ TEST_CASE(pool_fill_on_every_path_equals_the_plain_one) {
     for (int16_t res = 1; res <= 3; ++res) {
         for (int16_t count : {1, 3, 31, 64, 257, 1000}) {
             std::vector<std::vector<float>> results;
-            std::vector<Path> paths = Paths();
+            std::vector<Path> paths = FastPaths();
             paths.insert(paths.begin(), Path::Plain);
             for (Path path : paths) {
                 tesmo::fast::ForcePath(path);
