@@ -73,7 +73,7 @@ void CrossEnumChromosomesFast(const BreedContext &ctx, uint32_t k, uint32_t a, u
         const unsigned char *pa = v.curBase + d.dataOffset + a * bytes;
         const unsigned char *pb = v.curBase + d.dataOffset + b * bytes;
         if (!mapped) {
-            const uint32_t cut = ((n - 1) * draws.Next()) >> 15;
+            const uint32_t cut = draws.Index(n - 1);
             std::memcpy(out, pa, 2u * (cut + 1));
             std::memcpy(out + 2u * (cut + 1), pb + 2u * (cut + 1), 2u * (n - cut - 1));
             continue;
@@ -81,9 +81,8 @@ void CrossEnumChromosomesFast(const BreedContext &ctx, uint32_t k, uint32_t a, u
         std::memcpy(sa, pa, bytes);
         std::memcpy(sb, pb, bytes);
         std::memcpy(sc, sb, bytes);
-        uint32_t i = (n * draws.Next()) >> 15, j;
-        do j = (n * draws.Next()) >> 15;
-        while (j == i);
+        uint32_t i, j;
+        draws.DistinctPair(n, &i, &j);
         if (i > j) {
             uint32_t t = i;
             i = j;
@@ -111,9 +110,8 @@ void MutateEnumChromosomesFast(const BreedContext &ctx, uint32_t k) {
                 std::memcpy(s, slot, bytes);
                 copied = true;
             }
-            uint32_t x = (n * draws.Next()) >> 15, y;
-            do y = (n * draws.Next()) >> 15;
-            while (y == x);
+            uint32_t x, y;
+            draws.DistinctPair(n, &x, &y);
             uint16_t t = s[x];
             s[x] = s[y];
             s[y] = t;

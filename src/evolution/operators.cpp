@@ -32,12 +32,6 @@
 
 namespace tesmo {
 
-uint32_t MixCodes(uint32_t a, uint32_t b, uint32_t cut, uint32_t widthBits) {
-    const uint32_t full = widthBits == 32 ? 0xFFFFFFFFu : (1u << widthBits) - 1u;
-    const uint32_t m = cut >= widthBits ? 0u : (full << cut) & full;
-    return (a & ~m) | (b & m);
-}
-
 uint32_t MutationMask(uint32_t widthBits, double probability) {
     uint32_t mask = 0;
     for (uint32_t bit = 0; bit < widthBits; ++bit)
@@ -47,15 +41,22 @@ uint32_t MutationMask(uint32_t widthBits, double probability) {
 
 /* Retry cuts 0..intBits until a mix, or the mix with the parents' roles
  * exchanged, stays within the span.  A cut at intBits gives a, a cut at 0
- * gives b, so the loop ends. */
-uint32_t CrossIntegerCodes(uint32_t a, uint32_t b, const ChromosomeDescriptor &d) {
+ * gives b, so the loop ends.  draw() yields the raw draws, from the
+ * generator or from a batch. */
+template <class Draw>
+static uint32_t CrossIntegerWith(Draw &&draw, uint32_t a, uint32_t b,
+                                 const ChromosomeDescriptor &d) {
     for (;;) {
-        uint32_t cut = IndexDraw((uint32_t)d.intBits + 1);
+        uint32_t cut = (((uint32_t)d.intBits + 1) * draw()) >> 15;
         uint32_t c1 = MixCodes(a, b, cut, 16);
         if (c1 <= d.intSpan) return c1;
         uint32_t c2 = MixCodes(b, a, cut, 16);
         if (c2 <= d.intSpan) return c2;
     }
+}
+
+uint32_t CrossIntegerCodes(uint32_t a, uint32_t b, const ChromosomeDescriptor &d) {
+    return CrossIntegerWith([] { return (uint32_t)NextRandom(); }, a, b, d);
 }
 
 void CrossChromosomes(const BreedContext &ctx, uint32_t k, uint32_t a, uint32_t b) {
@@ -118,18 +119,6 @@ void MutatePools(const BreedContext &ctx, uint32_t k) {
 
 /* ---- Fast twins --------------------------------------------------------- */
 
-/* CrossIntegerCodes with its cut draws from a reader. */
-static uint32_t CrossIntegerCodesFrom(fast::DrawReader &draws, uint32_t a, uint32_t b,
-                                      const ChromosomeDescriptor &d) {
-    for (;;) {
-        uint32_t cut = (((uint32_t)d.intBits + 1) * draws.Next()) >> 15;
-        uint32_t c1 = MixCodes(a, b, cut, 16);
-        if (c1 <= d.intSpan) return c1;
-        uint32_t c2 = MixCodes(b, a, cut, 16);
-        if (c2 <= d.intSpan) return c2;
-    }
-}
-
 void CrossChromosomesFast(const BreedContext &ctx, uint32_t k, uint32_t a, uint32_t b) {
     const PopulationView &v = ctx.view;
     const int32_t limit = ChanceLimit(ctx.record->crossoverProbability);
@@ -142,7 +131,7 @@ void CrossChromosomesFast(const BreedContext &ctx, uint32_t k, uint32_t a, uint3
         uint32_t ca = LoadCode(column + a * w, w), cb = LoadCode(column + b * w, w);
         uint32_t child;
         if (d.isInteger) {
-            child = CrossIntegerCodesFrom(draws, ca, cb, d);
+            child = CrossIntegerWith([&draws] { return draws.Next(); }, ca, cb, d);
         } else {
             /* BitPositionDraw: the top 3, 4 or 5 bits of the draw. */
             const uint32_t shift = w == 1 ? 12u : w == 2 ? 11u : 10u;

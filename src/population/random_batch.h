@@ -104,6 +104,13 @@ public:
         if (next_ == size_) Refill();
         return buffer_[next_++];
     }
+    /* IndexDraw and DistinctPairDraw on the reader's draws. */
+    uint32_t Index(uint32_t n) { return (n * Next()) >> 15; }
+    void DistinctPair(uint32_t n, uint32_t *a, uint32_t *b) {
+        *a = Index(n);
+        do *b = Index(n);
+        while (*b == *a);
+    }
     uint32_t State() const { return AdvanceState(base_, next_); }
 
 private:

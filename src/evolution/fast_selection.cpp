@@ -1,0 +1,80 @@
+/*
+ * fast_selection.cpp - parent selection without the roulette scan.
+ *
+ * The scan costs about 3.5 us a pick at N = 2000, twice per offspring.
+ * The keys built here once per generation, after the scaling, turn each
+ * pick into a binary search that returns the same parent for every
+ * target (fast_breeding.h says why).
+ */
+#include <cstring>
+
+#include "evolution/fast_breeding.h"
+
+namespace tesmo::fast {
+
+namespace {
+
+/* A float's order key: keys compare as the floats do, for every float
+ * that is not a NaN. */
+inline int32_t OrderKey(float x) {
+    int32_t bits;
+    std::memcpy(&bits, &x, 4);
+    return bits >= 0 ? bits : bits ^ 0x7FFFFFFF;
+}
+
+constexpr int32_t kNeverKey = (int32_t)0x80000000u;
+
+/* The key of the largest float strictly below s.  When no float lies
+ * below s (NaN, or s = -inf): the smallest key, which no target reaches. */
+inline int32_t KeyBelow(double s) {
+    if (s != s) return kNeverKey;
+    float x = (float)s;
+    if ((double)x >= s) {
+        uint32_t bits;
+        std::memcpy(&bits, &x, 4);
+        if ((bits & 0x7FFFFFFFu) == 0) {
+            bits = 0x80000001u; /* below either zero: the negative denormal */
+        } else if (bits == 0xFF800000u) {
+            return kNeverKey; /* nothing below -inf */
+        } else if ((int32_t)bits > 0) {
+            bits -= 1u; /* positive: toward zero (inf becomes the largest float) */
+        } else {
+            bits += 1u; /* negative: away from zero */
+        }
+        std::memcpy(&x, &bits, 4);
+    }
+    return OrderKey(x);
+}
+
+} // namespace
+
+void PrepareSelection(const float *scaled, uint32_t n, int32_t *keys) {
+    /* The running sum exactly as the scan forms it. */
+    float running = 0.0f;
+    int32_t best = kNeverKey;
+    for (uint32_t i = 0; i < n; ++i) {
+        double s = (double)scaled[i] + (double)running;
+        running = (float)s;
+        int32_t k = KeyBelow(s);
+        if (k > best) best = k;
+        keys[i] = best;
+    }
+}
+
+uint32_t PickParent(const int32_t *keys, uint32_t n, float target) {
+    /* A NaN target exceeds no sum: the scan falls through to N - 1. */
+    if (target != target) return n - 1;
+    const int32_t t = OrderKey(target);
+    /* The first key at or above t; none: N - 1. */
+    const int32_t *base = keys;
+    uint32_t len = n;
+    while (len > 1) {
+        const uint32_t half = len / 2;
+        base = base[half - 1] < t ? base + half : base;
+        len -= half;
+    }
+    uint32_t i = (uint32_t)(base - keys) + (uint32_t)(*base < t);
+    return i < n ? i : n - 1;
+}
+
+} // namespace tesmo::fast
