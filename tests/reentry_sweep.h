@@ -15,6 +15,7 @@
 #ifndef TESMO_TEST_REENTRY_SWEEP_H
 #define TESMO_TEST_REENTRY_SWEEP_H
 
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -217,6 +218,90 @@ inline void Run(Sweep &sw) {
 }
 
 #undef SWEEP_EXPECT
+
+inline int16_t Make(int16_t p, int16_t n) { return MakePopulation(&p, &n); }
+
+inline void KillAll() {
+    int16_t p;
+    while (GetMaxPopulNum(&p) == StatusOk) KillPopulation(&p);
+}
+
+inline void Fitness(int16_t p, int16_t n, int salt) {
+    for (int16_t i = 0; i < n; ++i) {
+        float f = (float)((i * 5 + salt) % 11) + 0.25f * (float)i;
+        PutFitness(&p, &i, &f);
+    }
+}
+
+/* Population size of the scenario. */
+constexpr int16_t kScenarioSize = 8;
+
+/* The seeded run both re-entry tests make on population 0, with
+ * population 1 as the other one and slot 2 as the spare: two declarations
+ * and three Reproduce calls (one elite; strategy 0; four elites and the
+ * diversity clone), then a declaration after breeding.  before(reproducing)
+ * runs before each long call and after(pumpPoints) after it, with the
+ * number of pump points that call has.  Returns the population after each
+ * long call. */
+template <class Before, class After>
+std::vector<State> RunScenario(Sweep &sweep, Before before, After after) {
+    KillAll();
+    int16_t seed = 2024, p = 0, o = 1, zero = 0, one = 1, two = 2, three = 3, c = 0, q = 0, e = 0;
+    SetGenSeed(&seed);
+    const int16_t n = kScenarioSize;
+    CHECK_EQ(Make(p, n), StatusOk);
+    CHECK_EQ(Make(o, 6), StatusOk);
+    float hi = 1, lo = -1, ten = 10;
+    uint16_t six = 6, fifty = 50;
+    int16_t len6 = 6, len7 = 7, count = 5;
+    CHECK_EQ(MakeChromosome(&o, &c, &one, &hi, &lo, &zero), StatusOk);
+    CHECK_EQ(MakeChromosome(&p, &c, &three, &hi, &lo, &zero), StatusOk);
+    CHECK_EQ(MakeChromosomePool(&p, &q, &count, &two, &hi, &lo), StatusOk);
+    CHECK_EQ(MakeEnumChromosome(&p, &e, &six, &len6, &one), StatusOk);
+    Fitness(p, n, 1);
+
+    std::vector<State> states;
+    sweep = Sweep{};
+    sweep.busy = p;
+    sweep.other = o;
+    sweep.spare = 2;
+    auto longCall = [&](bool reproducing, int pumpPoints, auto call) {
+        sweep.before = Read(p);
+        sweep.reproducing = reproducing;
+        before(reproducing);
+        CHECK_EQ(call(), StatusOk);
+        after(pumpPoints);
+        states.push_back(Read(p));
+    };
+
+    c = 1;
+    longCall(false, n, [&] { return MakeChromosome(&p, &c, &one, &ten, &lo, &one); }); /* integer */
+    e = 1;
+    longCall(false, n, [&] { return MakeEnumChromosome(&p, &e, &fifty, &len7, &zero); });
+    longCall(true, n - 1, [&] { return Reproduce(&p); }); /* one elite: positions 1..7 */
+    Fitness(p, n, 2);
+    float gap = 0.5f, scaling = 3.0f, probability = 1.0f, amplitude = 0.3f;
+    CHECK_EQ(SetStrategy(&p, &zero, &gap, &scaling), StatusOk);
+    longCall(true, n, [&] { return Reproduce(&p); }); /* strategy 0: every position */
+    Fitness(p, n, 3);
+    CHECK_EQ(SetStrategy(&p, &one, &gap, &scaling), StatusOk);
+    CHECK_EQ(SetDiversity(&p, &probability, &amplitude), StatusOk);
+    longCall(true, n - 4 - 1, [&] { return Reproduce(&p); }); /* four elites, the clone, three bred */
+    c = 2;
+    longCall(false, n, [&] { return MakeChromosome(&p, &c, &two, &ten, &lo, &zero); });
+    return states;
+}
+
+/* Sweeps of one run of the scenario when every pump point sweeps once. */
+constexpr int kScenarioPumpPoints =
+    kScenarioSize + kScenarioSize + (kScenarioSize - 1) + kScenarioSize + (kScenarioSize - 5) +
+    kScenarioSize;
+
+inline void PrintSweeps(const Sweep &sw) {
+    std::printf("  %d sweeps, %d nested calls: %d refused as busy, %d reads served, "
+                "%d calls on other populations\n",
+                sw.sweeps, sw.calls, sw.refused, sw.served, sw.otherServed);
+}
 
 } // namespace reentry
 

@@ -16,6 +16,8 @@
 
 namespace {
 
+using reentry::KillAll;
+
 reentry::Sweep sweep;
 int pumpPoints = 0;
 
@@ -28,91 +30,27 @@ void Hook(void *context) {
     CHECK_EQ(SetMessageHook(Hook, context), StatusOk); /* the 29th export, from inside too */
 }
 
-int16_t Make(int16_t p, int16_t n) { return MakePopulation(&p, &n); }
-void KillAll() {
-    int16_t p;
-    while (GetMaxPopulNum(&p) == StatusOk) KillPopulation(&p);
-}
-void Fitness(int16_t p, int16_t n, int salt) {
-    for (int16_t i = 0; i < n; ++i) {
-        float f = (float)((i * 5 + salt) % 11) + 0.25f * (float)i;
-        PutFitness(&p, &i, &f);
-    }
-}
 
-/* One seeded run on population 0; the hook sweeps when asked.  Returns the
- * population after each long call, and checks how often each pumped. */
+/* The seeded scenario on population 0; the hook sweeps at every pump
+ * point when asked, and each long call must pump as often as it says. */
 std::vector<reentry::State> Scenario(bool sweeping, int *nested) {
-    KillAll();
     SetMessageHook(nullptr, nullptr);
-    int16_t seed = 2024, p = 0, o = 1, zero = 0, one = 1, two = 2, three = 3, c = 0, q = 0, e = 0;
-    SetGenSeed(&seed);
-    const int16_t n = 8;
-    CHECK_EQ(Make(p, n), StatusOk);
-    CHECK_EQ(Make(o, 6), StatusOk);
-    float hi = 1, lo = -1, ten = 10;
-    uint16_t six = 6, fifty = 50;
-    int16_t len6 = 6, len7 = 7, count = 5;
-    CHECK_EQ(MakeChromosome(&o, &c, &one, &hi, &lo, &zero), StatusOk);
-    CHECK_EQ(MakeChromosome(&p, &c, &three, &hi, &lo, &zero), StatusOk);
-    CHECK_EQ(MakeChromosomePool(&p, &q, &count, &two, &hi, &lo), StatusOk);
-    CHECK_EQ(MakeEnumChromosome(&p, &e, &six, &len6, &one), StatusOk);
-    Fitness(p, n, 1);
-
-    std::vector<reentry::State> states;
-    sweep = reentry::Sweep{};
-    sweep.busy = p;
-    sweep.other = o;
-    sweep.spare = 2;
-    pumpPoints = 0;
-    if (sweeping) SetMessageHook(Hook, &sweep);
-    auto before = [&](bool reproducing) {
-        sweep.before = reentry::Read(p);
-        sweep.reproducing = reproducing;
-        pumpPoints = 0;
-    };
-    auto pumped = [&](int expected) {
-        if (sweeping) CHECK_EQ(pumpPoints, expected);
-        states.push_back(reentry::Read(p));
-    };
-
-    before(false);
-    c = 1;
-    CHECK_EQ(MakeChromosome(&p, &c, &one, &ten, &lo, &one), StatusOk); /* integer */
-    pumped(n);
-    before(false);
-    e = 1;
-    CHECK_EQ(MakeEnumChromosome(&p, &e, &fifty, &len7, &zero), StatusOk);
-    pumped(n);
-    before(true);
-    CHECK_EQ(Reproduce(&p), StatusOk); /* one elite: positions 1..7 */
-    pumped(n - 1);
-    Fitness(p, n, 2);
-    float gap = 0.5f, scaling = 3.0f, probability = 1.0f, amplitude = 0.3f;
-    CHECK_EQ(SetStrategy(&p, &zero, &gap, &scaling), StatusOk);
-    before(true);
-    CHECK_EQ(Reproduce(&p), StatusOk); /* strategy 0: every position */
-    pumped(n);
-    Fitness(p, n, 3);
-    CHECK_EQ(SetStrategy(&p, &one, &gap, &scaling), StatusOk);
-    CHECK_EQ(SetDiversity(&p, &probability, &amplitude), StatusOk);
-    before(true);
-    CHECK_EQ(Reproduce(&p), StatusOk); /* four elites, the clone, three bred */
-    pumped(n - 4 - 1);
-    before(false);
-    c = 2;
-    CHECK_EQ(MakeChromosome(&p, &c, &two, &ten, &lo, &zero), StatusOk); /* after breeding */
-    pumped(n);
-
+    std::vector<reentry::State> states = reentry::RunScenario(
+        sweep,
+        [&](bool) {
+            pumpPoints = 0;
+            if (sweeping) SetMessageHook(Hook, &sweep);
+        },
+        [&](int expected) {
+            if (sweeping) CHECK_EQ(pumpPoints, expected);
+        });
     SetMessageHook(nullptr, nullptr);
     if (sweeping) {
-        CHECK_EQ(sweep.sweeps, n + n + (n - 1) + n + (n - 5) + n);
+        CHECK_EQ(sweep.sweeps, reentry::kScenarioPumpPoints);
         *nested = sweep.calls;
-        std::printf("  %d sweeps, %d nested calls: %d refused as busy, %d reads served, "
-                    "%d calls on other populations\n",
-                    sweep.sweeps, sweep.calls, sweep.refused, sweep.served, sweep.otherServed);
+        reentry::PrintSweeps(sweep);
     }
-    KillAll();
+    reentry::KillAll();
     return states;
 }
 

@@ -20,6 +20,8 @@
 
 namespace {
 
+using reentry::KillAll;
+
 constexpr int kSweeps = 4; /* messages dispatched per long call */
 reentry::Sweep sweep;
 int dispatched = 0; /* messages of this test dispatched during the current call */
@@ -51,87 +53,27 @@ bool QueueEmpty() {
     return !PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE);
 }
 
-int16_t Make(int16_t p, int16_t n) { return MakePopulation(&p, &n); }
-void KillAll() {
-    int16_t p;
-    while (GetMaxPopulNum(&p) == StatusOk) KillPopulation(&p);
-}
-void Fitness(int16_t p, int16_t n, int salt) {
-    for (int16_t i = 0; i < n; ++i) {
-        float f = (float)((i * 5 + salt) % 11) + 0.25f * (float)i;
-        PutFitness(&p, &i, &f);
-    }
-}
 
+/* The seeded scenario on population 0; with messages, one is posted
+ * before each long call and the window procedure keeps kSweeps coming. */
 std::vector<reentry::State> Scenario(bool messages) {
-    KillAll();
-    int16_t seed = 2024, p = 0, o = 1, zero = 0, one = 1, two = 2, three = 3, c = 0, q = 0, e = 0;
-    SetGenSeed(&seed);
-    const int16_t n = 8;
-    CHECK_EQ(Make(p, n), StatusOk);
-    CHECK_EQ(Make(o, 6), StatusOk);
-    float hi = 1, lo = -1, ten = 10;
-    uint16_t six = 6, fifty = 50;
-    int16_t len6 = 6, len7 = 7, count = 5;
-    CHECK_EQ(MakeChromosome(&o, &c, &one, &hi, &lo, &zero), StatusOk);
-    CHECK_EQ(MakeChromosome(&p, &c, &three, &hi, &lo, &zero), StatusOk);
-    CHECK_EQ(MakeChromosomePool(&p, &q, &count, &two, &hi, &lo), StatusOk);
-    CHECK_EQ(MakeEnumChromosome(&p, &e, &six, &len6, &one), StatusOk);
-    Fitness(p, n, 1);
-
-    std::vector<reentry::State> states;
-    sweep = reentry::Sweep{};
-    sweep.busy = p;
-    sweep.other = o;
-    sweep.spare = 2;
-    auto before = [&](bool reproducing) {
-        sweep.before = reentry::Read(p);
-        sweep.reproducing = reproducing;
-        dispatched = 0;
-        posting = messages;
-        if (messages) PostMessageA(Window(), WM_APP, 0, 0);
-    };
-    auto after = [&] {
-        posting = false;
-        CHECK_EQ(dispatched, messages ? kSweeps : 0);
-        CHECK(QueueEmpty());
-        states.push_back(reentry::Read(p));
-    };
-
-    before(false);
-    c = 1;
-    CHECK_EQ(MakeChromosome(&p, &c, &one, &ten, &lo, &one), StatusOk);
-    after();
-    before(false);
-    e = 1;
-    CHECK_EQ(MakeEnumChromosome(&p, &e, &fifty, &len7, &zero), StatusOk);
-    after();
-    before(true);
-    CHECK_EQ(Reproduce(&p), StatusOk);
-    after();
-    Fitness(p, n, 2);
-    float gap = 0.5f, scaling = 3.0f, probability = 1.0f, amplitude = 0.3f;
-    CHECK_EQ(SetStrategy(&p, &zero, &gap, &scaling), StatusOk);
-    before(true);
-    CHECK_EQ(Reproduce(&p), StatusOk);
-    after();
-    Fitness(p, n, 3);
-    CHECK_EQ(SetStrategy(&p, &one, &gap, &scaling), StatusOk);
-    CHECK_EQ(SetDiversity(&p, &probability, &amplitude), StatusOk);
-    before(true);
-    CHECK_EQ(Reproduce(&p), StatusOk);
-    after();
-    before(false);
-    c = 2;
-    CHECK_EQ(MakeChromosome(&p, &c, &two, &ten, &lo, &zero), StatusOk);
-    after();
+    std::vector<reentry::State> states = reentry::RunScenario(
+        sweep,
+        [&](bool) {
+            dispatched = 0;
+            posting = messages;
+            if (messages) PostMessageA(Window(), WM_APP, 0, 0);
+        },
+        [&](int) {
+            posting = false;
+            CHECK_EQ(dispatched, messages ? kSweeps : 0);
+            CHECK(QueueEmpty());
+        });
     if (messages) {
         CHECK_EQ(sweep.sweeps, 6 * kSweeps);
-        std::printf("  %d sweeps, %d nested calls: %d refused as busy, %d reads served, "
-                    "%d calls on other populations\n",
-                    sweep.sweeps, sweep.calls, sweep.refused, sweep.served, sweep.otherServed);
+        reentry::PrintSweeps(sweep);
     }
-    KillAll();
+    reentry::KillAll();
     return states;
 }
 
