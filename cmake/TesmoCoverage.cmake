@@ -50,6 +50,11 @@ execute_process(
         --print-summary
         --fail-under-line ${LINE}
         --fail-under-branch ${BRANCH}
+        # Search only the coverage build, and not CMake's compiler probes:
+        # from the source root the search would follow the Wine prefixes'
+        # drive Z: (a link to /) through the whole file system.
+        --exclude-directories ".*/CMakeFiles/[0-9.]+$"
+        ${BUILD}
     WORKING_DIRECTORY ${source}
     RESULT_VARIABLE result)
 if(EXISTS ${BUILD}/coverage/files.txt)
