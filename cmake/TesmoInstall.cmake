@@ -16,6 +16,7 @@
 # and win64 presets and packs both trees into one archive:
 #
 #   TESMO32-<version>-windows/
+#     LICENSE
 #     win32/  bin/TESMO32.dll  lib/libTESMO32.dll.a  lib/TESMO32.def
 #             include/tesmo32.h  lib/cmake/tesmo32/  lib/pkgconfig/tesmo32.pc
 #     win64/  the same for 64-bit Windows
@@ -95,6 +96,15 @@ install(FILES ${PROJECT_SOURCE_DIR}/docs/api.md ${PROJECT_SOURCE_DIR}/docs/hosts
     DESTINATION ${TESMO_DOC_INSTALL_DIR} COMPONENT documentation)
 install(FILES ${PROJECT_SOURCE_DIR}/bindings/vba/TESMO32.bas
     DESTINATION ${TESMO_VBA_INSTALL_DIR} COMPONENT documentation)
+# The licence goes with every package: beside the docs on Linux, at the
+# top of the Windows ZIP.
+if(WIN32)
+    set(TESMO_LICENSE_INSTALL_DIR .)
+else()
+    set(TESMO_LICENSE_INSTALL_DIR ${CMAKE_INSTALL_DOCDIR})
+endif()
+install(FILES ${PROJECT_SOURCE_DIR}/LICENSE
+    DESTINATION ${TESMO_LICENSE_INSTALL_DIR} COMPONENT documentation)
 
 # --- Windows package ----------------------------------------------------
 
@@ -108,6 +118,7 @@ if(WIN32)
     set(CPACK_PACKAGE_NAME TESMO32)
     set(CPACK_PACKAGE_VENDOR TESMO32)
     set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+    set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
     set(CPACK_PACKAGE_FILE_NAME TESMO32-${PROJECT_VERSION}-windows)
     set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
     # This tree's library under win32/ or win64/, the documentation at the

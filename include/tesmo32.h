@@ -1,5 +1,6 @@
 /*
  * tesmo32.h - the whole interface of the TESMO32 genetic-algorithm engine.
+ * Copyright (c) 2026 The TESMO32 developers.  MIT licence: see LICENSE.
  *
  * TESMO32 breeds populations for a host program.  The host owns the problem:
  * it reads every individual's gene values, evaluates them and hands back one

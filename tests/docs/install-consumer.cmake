@@ -33,7 +33,7 @@ run("cmake --install" ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix}
 # What a user of the package expects to find.
 foreach(pattern include/tesmo32.h lib*/libtesmo32.so* lib*/cmake/tesmo32/tesmo32Config.cmake
                 lib*/cmake/tesmo32/tesmo32ConfigVersion.cmake lib*/pkgconfig/tesmo32.pc
-                share/doc/*/api.md share/tesmo32/vba/TESMO32.bas)
+                share/doc/*/api.md share/doc/*/LICENSE share/tesmo32/vba/TESMO32.bas)
     file(GLOB_RECURSE found ${prefix}/${pattern})
     if(NOT found)
         message(FATAL_ERROR "not installed: ${pattern} (under ${prefix})")
