@@ -4,8 +4,7 @@
  *
  * The portable kernels run eight generator chains, each eight draws
  * apart, so eight multiply-adds are in flight where the serial generator
- * has one; that is what a CPU without wide vectors (or the SSE2-only i686
- * build) can overlap.  The plain kernels are the serial generator itself,
+ * has one; that is what a CPU without wide vectors can overlap.  The plain kernels are the serial generator itself,
  * kept as the reference the kernel tests compare with.
  */
 #include "population/random_batch.h"
@@ -18,8 +17,11 @@ namespace {
 
 int activePath = -1; /* -1: not chosen yet, then BestPath() */
 
+/* TESMO_PORTABLE_ONLY (a CMake option) builds the library as it behaves on
+ * a CPU without AVX2, so that the whole suite can run on the portable path
+ * of a machine that has it. */
 bool CpuHasAvx2() {
-#if TESMO_AVX2_PATH
+#if TESMO_AVX2_PATH && !defined(TESMO_PORTABLE_ONLY)
     __builtin_cpu_init();
     return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt") &&
            __builtin_cpu_supports("bmi");

@@ -6,13 +6,11 @@
  *   Plain     the one-draw-at-a-time routines (the oracle, and what every
  *             fast path is tested against);
  *   Portable  plain C++ that runs independent generator chains side by
- *             side (jumps of random_jump.h), for any CPU and the i686
- *             build (SSE2 only there);
+ *             side (jumps of random_jump.h), for any CPU (the one
+ *             run where the CPU lacks AVX2);
  *   Avx2      8 draws per vector register, chosen at run time where the CPU
- *             has AVX2; built for x86-64 outside Windows (MinGW's GCC
- *             does not align the 64-bit Windows stack for the 32-byte
- *             spills of AVX code, so the Windows builds keep the portable
- *             path).
+ *             has AVX2; built for every x86 target, both Windows DLLs
+ *             included (TESMO_AVX2_PATH below is the one gate).
  * The workloads that shaped them: bit mutation of large pools (one draw
  * per bit, 32 million per generation at N = 2000 with 1000 16-bit
  * elements) and the random fill of 2000 x 10000 32-bit codes.
@@ -29,7 +27,15 @@
 
 #include "population/random_jump.h"
 
-#if defined(__GNUC__) && defined(__x86_64__) && !defined(_WIN32)
+/* The gate of the AVX2 kernels, for every file that has them.  On Windows
+ * the stack is only 16-byte aligned (x86-64) or 4-byte (i686) where a
+ * 32-byte spill of AVX code wants 32.  The i686 compiler realigns the frame
+ * of such functions itself; the x86-64 one cannot (its unwind tables do
+ * not describe a realigned frame), so the build assembles every aligned
+ * vector move as an unaligned one (-Wa,-muse-unaligned-vector-move, see
+ * CMakeLists.txt), and a binary test checks the DLLs for aligned 256-bit
+ * moves with a memory operand. */
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
 #define TESMO_AVX2_PATH 1
 #else
 #define TESMO_AVX2_PATH 0

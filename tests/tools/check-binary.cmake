@@ -25,6 +25,13 @@
 #                   stack.  Loads, stores and sign or absolute-value changes
 #                   are exact and allowed: on 32-bit x86 a float or double
 #                   return value travels in st(0) by the calling convention.
+#   aligned_moves   the DLL holds no 256-bit move that faults on a memory
+#                   operand short of 32-byte alignment (vmovaps, vmovapd,
+#                   vmovdqa and the non-temporal moves on a ymm register):
+#                   Windows aligns the stack to 16 bytes at most, so such a
+#                   move on a spill slot crashes.  The DLL must hold 256-bit
+#                   moves with memory operands at all, or the AVX2 kernels
+#                   are missing and the check would prove nothing.
 cmake_minimum_required(VERSION 3.25)
 
 foreach(v MODE LIBRARY HEADER MACROS)
@@ -227,6 +234,38 @@ elseif(MODE STREQUAL "no_x87")
     endif()
     list(LENGTH objects n)
     message(STATUS "no x87 arithmetic in the ${n} objects of the library")
+
+elseif(MODE STREQUAL "aligned_moves")
+    if(NOT OBJDUMP)
+        message(FATAL_ERROR "-DOBJDUMP= is required")
+    endif()
+    execute_process(COMMAND ${OBJDUMP} -d --no-show-raw-insn ${LIBRARY}
+        OUTPUT_VARIABLE text ERROR_VARIABLE err RESULT_VARIABLE rc)
+    if(NOT rc EQUAL 0)
+        message(FATAL_ERROR "failed (${rc}): ${OBJDUMP} -d ${LIBRARY}\n${err}")
+    endif()
+    # Every vector move between a ymm register and memory, in AT&T spelling
+    # (the memory operand is the one with parentheses).
+    string(REGEX MATCHALL "\tv?mov[a-z0-9]* [^\n]*%ymm[^\n]*" moves "${text}")
+    set(memory 0)
+    set(problems "")
+    foreach(move IN LISTS moves)
+        if(NOT move MATCHES "\\(")
+            continue()
+        endif()
+        math(EXPR memory "${memory} + 1")
+        if(move MATCHES "^\tvmov(aps|apd|dqa|dqa32|dqa64|ntps|ntpd|ntdq|ntdqa) ")
+            string(STRIP "${move}" move)
+            string(APPEND problems "  ${move}\n")
+        endif()
+    endforeach()
+    if(problems)
+        message(FATAL_ERROR "aligned 256-bit moves with a memory operand in ${LIBRARY}:\n${problems}")
+    endif()
+    if(memory EQUAL 0)
+        message(FATAL_ERROR "no 256-bit move with a memory operand in ${LIBRARY}: no AVX2 kernel was built")
+    endif()
+    message(STATUS "${memory} 256-bit moves with a memory operand, none of them aligned")
 
 else()
     message(FATAL_ERROR "unknown MODE '${MODE}'")

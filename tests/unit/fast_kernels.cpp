@@ -1,7 +1,6 @@
 /*
  * fast_kernels.cpp - the batch kernels under the fast breeding paths,
- * against the serial generator, on every path this machine can run
- * (on the i686 build that is the portable path only).
+ * against the serial generator, on every path this machine can run.
  *
  * Jumps, the firing limit, the crossover's firing/cut chain, raw draws,
  * firing-bit streams, the random fill and the pool crossover run: each
@@ -213,6 +212,26 @@ TEST_CASE(pool_crossover_run_on_every_path) {
             CHECK(child == expected);
         }
     }
+}
+
+/* Every x86 build, both Windows DLLs included, runs AVX2 where the CPU
+ * has it, and the portable path where it does not. */
+TEST_CASE(the_dispatcher_follows_the_cpu) {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_cpu_init();
+    const bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt") &&
+                      __builtin_cpu_supports("bmi");
+#ifdef TESMO_PORTABLE_ONLY
+    const Path expected = Path::Portable;
+#else
+    const Path expected = avx2 ? Path::Avx2 : Path::Portable;
+#endif
+    std::printf("  cpu has avx2: %d, best path: %d\n", (int)avx2, (int)fast::BestPath());
+    CHECK_EQ((int)fast::BestPath(), (int)expected);
+#else
+    CHECK_EQ((int)fast::BestPath(), (int)Path::Portable);
+#endif
+    CHECK_EQ((int)fast::ActivePath(), (int)fast::BestPath());
 }
 
 TEST_CASE(forcing_a_path) {
