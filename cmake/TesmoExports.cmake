@@ -9,7 +9,9 @@
 #
 # left standing, on one line or many, is one operation.  From that list the
 # build writes the Windows .def file and the Linux version script, and the
-# binary-table tests compare the built libraries against it.
+# binary-table tests compare the built libraries against it.  It is the only
+# reader of the header: the checks of the docs and the bindings read what
+# tesmo_write_header_data() writes (tests/docs/tesmo_header.py).
 #
 # Whatever the parser does not understand stops it with an error instead of
 # a guess: a conditional it cannot evaluate, a TESMO_API that is not part of
@@ -114,8 +116,9 @@ function(_tesmo_eval_condition out expr defined where)
 endfunction()
 
 # Parse HEADER for a target whose compiler predefines the macros in DEFINED.
-# Sets <prefix>_NAMES (in order of declaration) and <prefix>_ARGC (argument
-# count of each, same order).
+# Sets <prefix>_NAMES (in order of declaration), <prefix>_ARGC (argument
+# count of each, same order) and <prefix>_ARGS (the text between the
+# parentheses of each, whitespace folded to single spaces, same order).
 function(tesmo_parse_header prefix header defined)
     file(READ "${header}" text)
     string(REPLACE "\r" "" text "${text}")
@@ -211,6 +214,7 @@ function(tesmo_parse_header prefix header defined)
     set(ws "[ \t\n]")
     set(names "")
     set(argcs "")
+    set(arglists "")
     set(rest "${code}")
     string(REGEX MATCHALL "(^|[^A-Za-z0-9_])TESMO_API([^A-Za-z0-9_]|$)" api_marks "${code}")
     list(LENGTH api_marks api_count)
@@ -248,6 +252,9 @@ function(tesmo_parse_header prefix header defined)
         endif()
         list(APPEND names "${name}")
         list(APPEND argcs "${argc}")
+        string(REGEX REPLACE "${ws}+" " " folded "${args}")
+        string(STRIP "${folded}" folded)
+        list(APPEND arglists "${folded}")
         string(FIND "${rest}" "${whole}" at)
         string(LENGTH "${whole}" len)
         math(EXPR next "${at} + ${len}")
@@ -263,6 +270,61 @@ function(tesmo_parse_header prefix header defined)
     endif()
     set(${prefix}_NAMES "${names}" PARENT_SCOPE)
     set(${prefix}_ARGC "${argcs}" PARENT_SCOPE)
+    set(${prefix}_ARGS "${arglists}" PARENT_SCOPE)
+endfunction()
+
+# The status codes of HEADER: sets <prefix>_NAMES and <prefix>_NUMBERS, in
+# the header's order, from every "StatusName = number" outside comments.
+function(tesmo_parse_statuses prefix header)
+    file(READ "${header}" text)
+    _tesmo_strip_comments("${text}" text)
+    string(REGEX MATCHALL "Status[A-Za-z0-9_]*[ \t]*=[ \t]*[0-9]+" pairs "${text}")
+    set(names "")
+    set(numbers "")
+    foreach(pair IN LISTS pairs)
+        string(REGEX MATCH "^(Status[A-Za-z0-9_]*)[ \t]*=[ \t]*([0-9]+)$" _ "${pair}")
+        list(APPEND names "${CMAKE_MATCH_1}")
+        list(APPEND numbers "${CMAKE_MATCH_2}")
+    endforeach()
+    if(names STREQUAL "")
+        message(FATAL_ERROR "${header}: no status code declared")
+    endif()
+    set(${prefix}_NAMES "${names}" PARENT_SCOPE)
+    set(${prefix}_NUMBERS "${numbers}" PARENT_SCOPE)
+endfunction()
+
+# Write what the checks of the docs and the bindings need to know of HEADER
+# to FILE, one tab-separated record a line:
+#
+#     operation <platform> <name> <arguments as declared>
+#     status <name> <number>
+#
+# with the operations as a compiler for each platform sees them: windows
+# (_WIN32 and __GNUC__ predefined) and posix (__GNUC__ only).
+function(tesmo_write_header_data file header)
+    set(body "# The public header as cmake/TesmoExports.cmake reads it.\n")
+    foreach(platform IN ITEMS windows posix)
+        if(platform STREQUAL "windows")
+            set(defined _WIN32 __GNUC__)
+        else()
+            set(defined __GNUC__)
+        endif()
+        tesmo_parse_header(H "${header}" "${defined}")
+        set(i 0)
+        foreach(name IN LISTS H_NAMES)
+            list(GET H_ARGS ${i} args)
+            string(APPEND body "operation\t${platform}\t${name}\t${args}\n")
+            math(EXPR i "${i} + 1")
+        endforeach()
+    endforeach()
+    tesmo_parse_statuses(S "${header}")
+    set(i 0)
+    foreach(name IN LISTS S_NAMES)
+        list(GET S_NUMBERS ${i} number)
+        string(APPEND body "status\t${name}\t${number}\n")
+        math(EXPR i "${i} + 1")
+    endforeach()
+    _tesmo_write_if_changed("${file}" "${body}")
 endfunction()
 
 # Rewrite FILE only when its content changes, so that a reconfigure does not

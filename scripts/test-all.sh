@@ -4,9 +4,9 @@
 #   bash scripts/test-all.sh [leg...]
 #       legs: linux linux-sanitize win32 win64 fuzz coverage
 #
-# With no argument every leg runs.  Run as root on Debian, it first installs
-# what is missing (compilers, CMake, MinGW-w64, Wine with its 32-bit half)
-# non-interactively.  Each leg is configured, built and tested with its
+# With no argument every leg runs.  It first runs scripts/install-deps.sh for
+# the legs, which, as root on Debian, installs what is missing (compilers,
+# CMake, MinGW-w64, Wine with its 32-bit half) non-interactively.  Each leg is configured, built and tested with its
 # CMake preset, in build/<leg>.  A leg that cannot run here is skipped with
 # the reason; with CI=true a skipped leg counts as a failure.  The script
 # ends with a summary and exits non-zero when any leg failed.
@@ -45,70 +45,15 @@ has() {
     p=$(command -v "$1" 2>/dev/null) || return 1
     p=$(readlink -f "$p") && [ -f "$p" ] && [ -x "$p" ]
 }
-wants() { case " ${legs[*]} " in *" $1 "*) return 0 ;; esac; return 1; }
-wants_windows() { wants win32 || wants win64; }
 
 # --- Packages ---------------------------------------------------------------
 
-# Debian packages each leg needs.  The win32 variants of the cross compilers
-# are enough (the library uses no threads) and are half the download of the
-# metapackages.  Wine comes without its recommends: the tests need no fonts,
-# sound or OpenGL.
-packages=(cmake make g++ binutils python3 pkg-config)
-if wants_windows; then
-    packages+=(binutils-mingw-w64-i686 binutils-mingw-w64-x86-64 wine)
-fi
-if wants win32; then
-    packages+=(g++-mingw-w64-i686-win32 wine32:i386)
-fi
-if wants win64; then
-    packages+=(g++-mingw-w64-x86-64-win32 wine64)
-fi
-# clang 14 with its libFuzzer and sanitizer runtimes; gcovr for the report.
-if wants fuzz; then
-    packages+=(clang libclang-rt-14-dev)
-fi
-if wants coverage; then
-    packages+=(gcovr)
-fi
-
-installed() {
-    dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"
-}
-
+# scripts/install-deps.sh holds the list of Debian packages for each leg.
 install_note=""
-if has dpkg-query; then
-    missing=()
-    for p in "${packages[@]}"; do
-        installed "$p" || missing+=("$p")
-    done
-    if [ ${#missing[@]} -gt 0 ]; then
-        if [ "$(id -u)" -ne 0 ]; then
-            install_note="not root, so could not install: ${missing[*]}"
-        elif ! has apt-get; then
-            install_note="no apt-get, so could not install: ${missing[*]}"
-        else
-            say "installing ${missing[*]}"
-            ok=true
-            case " ${missing[*]} " in
-                *":i386 "*)
-                    if ! dpkg --print-foreign-architectures | grep -qx i386; then
-                        dpkg --add-architecture i386 || ok=false
-                    fi ;;
-            esac
-            export DEBIAN_FRONTEND=noninteractive
-            if $ok && apt-get update -q \
-                && apt-get install -y -q --no-install-recommends "${missing[@]}"; then
-                :
-            else
-                install_note="apt-get could not install: ${missing[*]}"
-            fi
-        fi
-    fi
-else
-    install_note="not a Debian system: packages not checked"
+if ! bash scripts/install-deps.sh "${legs[@]}"; then
+    install_note="some packages are missing (see scripts/install-deps.sh above)"
+    echo "note: $install_note"
 fi
-[ -n "$install_note" ] && echo "note: $install_note"
 
 # --- What each leg can run on -----------------------------------------------
 

@@ -2,8 +2,10 @@
 
     TESMO32_LIBRARY=build/linux/bin/libtesmo32.so python3 -m unittest test_tesmo32
 
-Without TESMO32_LIBRARY the binding looks in the build tree.  The tests that
-need numpy are skipped when it is not installed.
+Without TESMO32_LIBRARY the binding looks in the build tree.  The header's
+operations and status codes come from the file the build writes
+(TESMO32_HEADER_DATA, by default build/linux/tesmo32-header.txt).  The tests
+that need numpy are skipped when it is not installed.
 """
 
 import ctypes
@@ -19,7 +21,9 @@ sys.path.insert(0, os.path.join(ROOT, "tests", "docs"))
 import tesmo32  # noqa: E402
 import tesmo_header  # noqa: E402
 
-HEADER = os.path.join(ROOT, "include", "tesmo32.h")
+# What the build read from include/tesmo32.h (tests/docs/tesmo_header.py).
+HEADER = os.environ.get("TESMO32_HEADER_DATA",
+                        os.path.join(ROOT, "build", "linux", "tesmo32-header.txt"))
 
 
 class TestCase(unittest.TestCase):
@@ -50,7 +54,7 @@ class HeaderAgreement(TestCase):
 
     def test_every_operation_has_the_headers_argument_types(self):
         types = {"int16_t *": ctypes.c_int16, "uint16_t *": ctypes.c_uint16, "float *": ctypes.c_float}
-        ops = {op.name: op for op in tesmo_header.operations(HEADER, {"_WIN32"})}
+        ops = {op.name: op for op in tesmo_header.operations(HEADER, "windows")}
         self.assertEqual(set(tesmo32._PROTOTYPES), set(ops))
         for name, pointees in tesmo32._PROTOTYPES.items():
             self.assertEqual(list(pointees), [types[t] for t, _ in ops[name].args], name)

@@ -1,8 +1,9 @@
 """docs/api.md documents exactly what the header declares.
 
-    python3 check_api_docs.py <tesmo32.h> <api.md>
+    python3 check_api_docs.py <tesmo32-header.txt> <api.md>
 
-Every operation of the header (on any platform) has a section headed
+Every operation of the header (on any platform, as the build read it
+into tesmo32-header.txt) has a section headed
 ### `Name` whose prototype, as the header writes it without the export
 macros, appears in the document; no such section names anything else.
 The status table has one row | number | `Name` | ... per status code of

@@ -1,6 +1,6 @@
 """The VBA module declares exactly what the header exports on Windows.
 
-    python3 check_vba.py <tesmo32.h> <TESMO32.bas> [example.bas ...]
+    python3 check_vba.py <tesmo32-header.txt> <TESMO32.bas> [example.bas ...]
 
 For every operation of the header (as a Windows compiler sees it), the
 module has one Declare in the VBA7 branch (with PtrSafe) and one in the
@@ -99,7 +99,7 @@ def constants(text):
 
 
 def check_module(header, module, errors):
-    ops = tesmo_header.operations(header, {"_WIN32", "__GNUC__"})
+    ops = tesmo_header.operations(header, "windows")
     text = read_module(module)
     branches = declarations(text, errors)
     for branch, want_ptrsafe in (("VBA7", True), ("else", False)):

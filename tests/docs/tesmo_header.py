@@ -1,15 +1,19 @@
 """The public header as data, for the tests that keep the documentation and
 the bindings in step with it.
 
-    operations(header, defined)  ->  [Operation(name, args)], in order
-    statuses(header)             ->  [(name, number)], in order
+The build reads the header once, with cmake/TesmoExports.cmake (the parser
+behind the export tables), and writes what it found to tesmo32-header.txt
+in the build tree; this module reads that file and parses no C.
 
-An Operation's args are (type, name) pairs: ("int16_t *", "population"),
-or for the message hook ("void (*)(void *)", "hook").  The #if structure
-of the header is evaluated for a compiler that predefines the macros in
-defined (e.g. {"_WIN32"} for Windows, {"__GNUC__"} for Linux), so that
-SetMessageHook, which exists outside Windows only, is counted where it is
-declared.  Whatever the parser does not understand stops it with an error.
+    operations(data, platform)  ->  [Operation(name, args)], in order
+    all_operations(data)        ->  every platform's operations, in order
+    statuses(data)              ->  [(name, number)], in order
+
+platform is "windows" or "posix": the operations a compiler for it sees
+(SetMessageHook exists outside Windows only).  An Operation's args are
+(type, name) pairs: ("int16_t *", "population"), or for the message hook
+("void (*)(void *)", "hook").  Whatever the reader does not understand
+stops it with an error.
 """
 
 import collections
@@ -17,63 +21,18 @@ import re
 
 Operation = collections.namedtuple("Operation", "name args")
 
+PLATFORMS = ("windows", "posix")
+
 
 class HeaderError(Exception):
     pass
 
 
-def _strip_comments(text):
-    # Keep newlines so that line numbers in errors stay right.
-    text = re.sub(r"/\*.*?\*/", lambda m: "\n" * m.group(0).count("\n"), text, flags=re.S)
-    return re.sub(r"//[^\n]*", "", text)
-
-
-def _evaluate(expression, defined, where):
-    expr = re.sub(r"defined\s*\(\s*(\w+)\s*\)|defined\s+(\w+)",
-                  lambda m: " 1 " if (m.group(1) or m.group(2)) in defined else " 0 ", expression)
-    expr = re.sub(r"\b[A-Za-z_]\w*\b", lambda m: " 1 " if m.group(0) in defined else " 0 ", expr)
-    if not re.fullmatch(r"[01!&|()\s]*", expr) or not expr.strip():
-        raise HeaderError("%s: cannot evaluate '#if %s'" % (where, expression))
-    expr = expr.replace("&&", " and ").replace("||", " or ").replace("!", " not ")
-    return bool(eval(expr, {"__builtins__": {}}))
-
-
-def _active_code(text, defined, path):
-    """The lines a compiler predefining `defined` would see, others blank."""
-    defined = set(defined)
-    stack = []  # per level: "active", "waiting" (no branch taken yet) or "done"
-    out = []
-    for number, line in enumerate(text.split("\n"), 1):
-        where = "%s:%d" % (path, number)
-        m = re.match(r"\s*#\s*(\w+)(.*)$", line)
-        active = all(s == "active" for s in stack)
-        if not m:
-            out.append(line if active else "")
-            continue
-        directive, arg = m.group(1), m.group(2).strip()
-        if directive in ("if", "ifdef", "ifndef"):
-            if not active:
-                stack.append("done")
-            else:
-                cond = {"ifdef": "defined(%s)" % arg, "ifndef": "!defined(%s)" % arg}.get(directive, arg)
-                stack.append("active" if _evaluate(cond, defined, where) else "waiting")
-        elif directive in ("elif", "else", "endif"):
-            if not stack:
-                raise HeaderError("%s: #%s without #if" % (where, directive))
-            top = stack.pop()
-            if directive == "elif":
-                stack.append("active" if top == "waiting" and _evaluate(arg, defined, where)
-                             else "waiting" if top == "waiting" else "done")
-            elif directive == "else":
-                stack.append("active" if top == "waiting" else "done")
-        elif directive == "define" and active:
-            defined.add(arg.split("(")[0].split()[0])
-        elif directive == "undef" and active:
-            defined.discard(arg)
-        out.append("")
-    if stack:
-        raise HeaderError("%s: #if without #endif" % path)
-    return "\n".join(out)
+def _records(path):
+    with open(path, encoding="utf-8") as f:
+        for number, line in enumerate(f.read().split("\n"), 1):
+            if line and not line.startswith("#"):
+                yield "%s:%d" % (path, number), line.split("\t")
 
 
 def _split_args(text):
@@ -100,28 +59,28 @@ def _parse_arg(arg, where):
     return "%s %s" % (m.group(1), m.group(2)), m.group(3)
 
 
-def operations(path, defined):
-    """The operations that a compiler predefining `defined` sees."""
-    with open(path, encoding="utf-8") as f:
-        code = _active_code(_strip_comments(f.read()), defined, path)
+def operations(path, platform):
+    """The operations that a compiler for `platform` sees."""
+    if platform not in PLATFORMS:
+        raise HeaderError("platform %r: not one of %s" % (platform, ", ".join(PLATFORMS)))
     found = []
-    pattern = r"TESMO_API\s+int16_t\s+TESMO_CALL\s+(\w+)\s*\(([^;]*)\)\s*;"
-    for m in re.finditer(pattern, code):
-        where = "%s: %s" % (path, m.group(1))
-        found.append(Operation(m.group(1), [_parse_arg(a, where) for a in _split_args(m.group(2))]))
-    if len(found) != len(re.findall(r"\bTESMO_API\b", code)):
-        raise HeaderError("%s: a TESMO_API declaration that is not 'TESMO_API int16_t "
-                          "TESMO_CALL Name(args);'" % path)
+    for where, fields in _records(path):
+        if fields[0] != "operation":
+            continue
+        if len(fields) != 4:
+            raise HeaderError("%s: not 'operation<TAB>platform<TAB>name<TAB>args'" % where)
+        if fields[1] == platform:
+            found.append(Operation(fields[2], [_parse_arg(a, where) for a in _split_args(fields[3])]))
     if not found:
-        raise HeaderError("%s: no operation found" % path)
+        raise HeaderError("%s: no operation for %s" % (path, platform))
     return found
 
 
 def all_operations(path):
     """Every operation the header declares on any platform, in order."""
     seen, result = set(), []
-    for defined in ({"__GNUC__"}, {"_WIN32", "__GNUC__"}):
-        for op in operations(path, defined):
+    for platform in PLATFORMS:
+        for op in operations(path, platform):
             if op.name not in seen:
                 seen.add(op.name)
                 result.append(op)
@@ -130,10 +89,13 @@ def all_operations(path):
 
 def statuses(path):
     """The status codes: [(name, number)] in the order of the header."""
-    with open(path, encoding="utf-8") as f:
-        code = _strip_comments(f.read())
-    found = [(name, int(number)) for name, number in
-             re.findall(r"\b(Status\w+)\s*=\s*(\d+)\s*[,}\n]", code)]
+    found = []
+    for where, fields in _records(path):
+        if fields[0] != "status":
+            continue
+        if len(fields) != 3 or not fields[2].isdigit():
+            raise HeaderError("%s: not 'status<TAB>name<TAB>number'" % where)
+        found.append((fields[1], int(fields[2])))
     if not found:
         raise HeaderError("%s: no status code found" % path)
     return found

@@ -55,6 +55,7 @@ file(WRITE ${WORK}/good.h [=[
 extern "C" {
 #endif
 
+enum { StatusFirst = 0, /* StatusInComment = 9, */ StatusSecond  =  7 };
 TESMO_API int16_t TESMO_CALL One(int16_t *a);
 TESMO_API int16_t
 TESMO_CALL
@@ -94,6 +95,8 @@ TESMO_API int16_t TESMO_CALL Always(int16_t *a);
 tesmo_parse_header(L ${WORK}/good.h "__GNUC__;__cplusplus;__linux__;__x86_64__")
 expect_eq("linux names" "${L_NAMES}" "One;Spread;Arrays;None;Hook;LinuxOnly;Always")
 expect_eq("linux argument counts" "${L_ARGC}" "1;3;2;0;2;1;1")
+expect_eq("linux argument texts" "${L_ARGS}"
+    "int16_t *a;int16_t *a, float *b, uint16_t *c;float values[], int16_t *count;void;void (*hook)(void *, int), void *context;int16_t *a;int16_t *a")
 
 tesmo_parse_header(W32 ${WORK}/good.h "__GNUC__;__cplusplus;_WIN32;__MINGW32__")
 expect_eq("win32 names" "${W32_NAMES}" "One;Spread;Arrays;None;WindowsOnly;Win32Only;Always")
@@ -101,6 +104,30 @@ expect_eq("win32 argument counts" "${W32_ARGC}" "1;3;2;0;2;1;1")
 
 tesmo_parse_header(W64 ${WORK}/good.h "__GNUC__;__cplusplus;_WIN32;_WIN64;__MINGW32__")
 expect_eq("win64 names" "${W64_NAMES}" "One;Spread;Arrays;None;WindowsOnly;Always")
+
+# The data file the docs and binding checks read.
+tesmo_write_header_data(${WORK}/good-data.txt ${WORK}/good.h)
+file(READ ${WORK}/good-data.txt data)
+string(REPLACE "\t" " | " data "${data}")
+expect_eq("header data" "${data}"
+"# The public header as cmake/TesmoExports.cmake reads it.
+operation | windows | One | int16_t *a
+operation | windows | Spread | int16_t *a, float *b, uint16_t *c
+operation | windows | Arrays | float values[], int16_t *count
+operation | windows | None | void
+operation | windows | WindowsOnly | int16_t *a, int16_t *b
+operation | windows | Win32Only | int16_t *a
+operation | windows | Always | int16_t *a
+operation | posix | One | int16_t *a
+operation | posix | Spread | int16_t *a, float *b, uint16_t *c
+operation | posix | Arrays | float values[], int16_t *count
+operation | posix | None | void
+operation | posix | Hook | void (*hook)(void *, int), void *context
+operation | posix | OtherUnix | int16_t *a
+operation | posix | Always | int16_t *a
+status | StatusFirst | 0
+status | StatusSecond | 7
+")
 
 tesmo_write_def(${WORK}/good32.def GOOD.dll "${W32_NAMES}" "${W32_ARGC}" TRUE)
 file(READ ${WORK}/good32.def def32)
