@@ -76,7 +76,7 @@ enum {
     StatusValueOutOfRange             = 9,  /* value outside the chromosome's range, or NaN */
     StatusFreeFailed                  = 10, /* the platform refused to release a block */
     StatusBadScaling                  = 11, /* scaling multiple not in (1, 100] */
-    StatusCannotScale                 = 12, /* fitness values too close together, or not finite */
+    StatusCannotScale                 = 12, /* fitness values too close together, not finite, or their scaled total overflows */
     StatusBadCrossoverKind            = 13, /* crossover kind not 1 */
     StatusBadStrategy                 = 14, /* strategy not 0 or 1 */
     StatusBadCrossoverProbability     = 15, /* crossover probability not in [0, 1] */
@@ -334,8 +334,9 @@ TESMO_API int16_t TESMO_CALL SetExtinction(int16_t *population, int16_t *thresho
 /* Reproduce: turn the current generation into the next, using the fitness
  * values the host stored.  Pumps messages once per bred position.  Returns
  * StatusOk, StatusBadPopulation, StatusPopulationBusy, StatusNoChromosomes
- * (no gene declared), StatusCannotScale (fitness values equal or not finite;
- * the fitness array is untouched), StatusNegativeFitness (a scaled value
+ * (no gene declared), StatusCannotScale (fitness values equal, not finite,
+ * or so large that their scaled total overflows a float; the fitness array
+ * is untouched), StatusNegativeFitness (a scaled value
  * below 0; the scaled values are stored).  After StatusOk the fitness array
  * holds the scaled values of the previous generation: store fresh ones. */
 TESMO_API int16_t TESMO_CALL Reproduce(int16_t *population);

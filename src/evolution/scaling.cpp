@@ -8,8 +8,8 @@
  * intermediates are doubles and the formulas are evaluated exactly as
  * written (division by the mean inside the parenthesis), because the
  * rounded results are behaviour.  A population whose values are too close
- * together, or not finite, cannot be scaled and is refused before anything
- * is written.
+ * together, or not finite, or whose scaled values add up past the float
+ * range, cannot be scaled and is refused before anything is written.
  *
  * Selection spins the wheel once per parent: a linear scan comparing the
  * unrounded running sum with the rounded target, strictly, from
@@ -18,6 +18,8 @@
  * once per generation (fast::PrepareSelection): at N = 2000 the scan is
  * about 3.5 us a pick, the search well under 0.1 us.
  */
+#include <cmath>
+
 #include "evolution/breeding.h"
 #include "evolution/fast_breeding.h"
 #include "population/random.h"
@@ -52,6 +54,17 @@ StatusCode ScaleFitness(const BreedContext &ctx) {
         a = 0.9 / (1.0 - lo / m);
         b = 0.1 * m - a * lo;
     }
+    /* The wheel's circumference is the scaled values added up as
+     * WheelTotal will add them, rounded to single precision.  Values near
+     * the top of the float range, or a shift by a huge negative minimum,
+     * make it infinite, and every spin would then fall past the end onto
+     * individual N-1.  Such a population is refused like any other that
+     * cannot be scaled, before anything is written.  For every other input
+     * this pass only reads. */
+    double total = 0.0;
+    for (uint32_t i = 0; i < n; ++i) total = total + (double)(float)(((double)f[i] + d) * a + b);
+    if (!std::isfinite((float)total)) return StatusCannotScale;
+
     float *next = ctx.view.nextFitness;
     for (uint32_t i = 0; i < n; ++i) {
         float scaled = (float)(((double)f[i] + d) * a + b);

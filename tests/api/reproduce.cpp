@@ -92,6 +92,30 @@ TEST_CASE(statuses_and_what_survives_them) {
     CHECK_EQ(pop.Chromosome(1, 1.0f, 0.0f), StatusOk);
 }
 
+/* Fitness values whose scaled total overflows single precision are refused
+ * with StatusCannotScale, like values that are all equal: before, every
+ * parent fell past the end of the wheel onto the last individual. */
+TEST_CASE(an_overflowing_wheel_is_refused_and_changes_nothing) {
+    const struct { int16_t n; float first, step; } cases[] = {
+        {2000, 2e35f, 1e32f}, /* 2e35 .. 4e35: the total passes FLT_MAX */
+        {12, -1e38f, 0.0f},   /* one outlier: its shift lifts the rest */
+    };
+    for (const auto &c : cases) {
+        Population pop(c.n);
+        CHECK_EQ(pop.Chromosome(3, 1.0f, 0.0f), StatusOk);
+        for (int16_t i = 0; i < c.n; ++i)
+            pop.Fitness(i, c.step == 0.0f ? (i == 0 ? c.first : (float)i) : c.first + c.step * i);
+        const float value = pop.Value(c.n - 1, 0), fitness = pop.Fitness(c.n - 1);
+        CHECK_EQ(pop.Step(), StatusCannotScale);
+        CHECK_EQ(pop.Generation(), 0);
+        CHECK_FLOAT_BITS(pop.Fitness(c.n - 1), fitness);
+        CHECK_FLOAT_BITS(pop.Value(c.n - 1, 0), value);
+        /* Within a few orders of magnitude the same population breeds. */
+        for (int16_t i = 0; i < c.n; ++i) pop.Fitness(i, 1.0f + (float)i);
+        CHECK_EQ(pop.Step(), StatusOk);
+    }
+}
+
 TEST_CASE(default_elite_is_the_first_best) {
     Population pop(20);
     pop.Chromosome(3, 100.0f, -100.0f);

@@ -403,7 +403,8 @@ std::vector<int> RankElites(const std::vector<uint32_t> &bits, uint32_t elites) 
     return index;
 }
 
-/* The linear scaling: StatusCannotScale, StatusNegativeFitness or
+/* The linear scaling: StatusCannotScale (values too close together, not
+ * finite, or a scaled total past the float range), StatusNegativeFitness or
  * StatusOk, with the scaled values. */
 int Scale(const std::vector<uint32_t> &bits, float multiple, std::vector<uint32_t> *scaled) {
     const size_t n = bits.size();
@@ -432,11 +433,15 @@ int Scale(const std::vector<uint32_t> &bits, float multiple, std::vector<uint32_
     }
     scaled->clear();
     bool negative = false;
+    double total = 0.0;
     for (uint32_t x : bits) {
         float s = (float)(((double)Float(x) + d) * a + b);
         negative = negative || s < 0.0f;
+        total = total + s;
         scaled->push_back(Bits(s));
     }
+    /* A wheel whose total overflows single precision cannot be spun. */
+    if (!std::isfinite((float)total)) return StatusCannotScale;
     return negative ? StatusNegativeFitness : StatusOk;
 }
 

@@ -68,6 +68,29 @@ TEST_CASE(values_that_cannot_be_scaled_are_left_alone) {
     }
 }
 
+/* The scaling keeps the mean, so the wheel's total is about N times the
+ * shifted mean: values near the top of the float range, or one huge
+ * negative outlier whose shift lifts the rest, overflow it.  Such values
+ * are refused before anything is written; large values whose total still
+ * fits scale as before. */
+TEST_CASE(a_total_past_the_float_range_cannot_be_scaled) {
+    const float overflowing[][4] = {
+        {1e38f, 2e38f, 3e38f, 3.4e38f}, /* four times a mean of 2.35e38 */
+        {-3e38f, 1, 2, 3},              /* shifted by 3.03e38 */
+        {2e38f, 3e38f, 3e38f, 3e38f},   /* the fallback mapping's best overflows alone */
+    };
+    for (const auto &f : overflowing) {
+        float in[4] = {f[0], f[1], f[2], f[3]}, out[4];
+        CHECK_EQ(Scale4(in, 2.0f, out), StatusCannotScale);
+        for (int i = 0; i < 4; ++i) CHECK_FLOAT_BITS(out[i], in[i]);
+    }
+    float out[4], total;
+    CHECK_EQ(Scale4({1e37f, 2e37f, 3e37f, 4e37f}, 2.0f, out, &total), StatusOk);
+    CHECK_NEAR(total / 1e38, 1.0, 1e-6);
+    CHECK_EQ(Scale4({-1e38f, 1, 2, 3}, 2.0f, out, &total), StatusOk);
+    CHECK(std::isfinite(total));
+}
+
 TEST_CASE(wheel_refuses_a_negative_scaled_value) {
     Fixture fx(4);
     fx.Chromosome(1, 1.0f, 0.0f);
