@@ -16,6 +16,7 @@
  */
 #include <cstring>
 
+#include "limits.h"
 #include "evolution/breeding.h"
 #include "genes/descriptors.h"
 #include "population/random_batch.h"

@@ -13,6 +13,7 @@
  */
 #include <cmath>
 
+#include "limits.h"
 #include "evolution/breeding.h"
 #include "genes/encoding.h"
 #include "population/random.h"
@@ -31,14 +32,8 @@ void EncodeNextValue(const BreedContext &ctx, uint32_t i, uint32_t c, float v) {
     const float lo = d.isInteger ? (float)d.intMin : d.minValue;
     if (v > hi) v = hi;
     if (v < lo) v = lo;
-    const double frac = ((double)v - (double)lo) / ((double)hi - (double)lo);
-    uint32_t code;
-    if (d.isInteger)
-        code = EncodeInteger(d.intMin, v);
-    else
-        code = TruncateToCode(frac * kEncodeScale[d.resolution] + 0.5);
     const uint32_t w = CodeBytes(d.resolution);
-    StoreCode(ctx.view.nextBase + d.dataOffset + i * w, w, code);
+    StoreCode(ctx.view.nextBase + d.dataOffset + i * w, w, EncodeChromosome(d, v));
 }
 
 void DiversifyChromosomes(const BreedContext &ctx, uint32_t k) {

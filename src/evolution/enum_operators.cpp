@@ -18,6 +18,7 @@
  */
 #include <cstring>
 
+#include "limits.h"
 #include "evolution/breeding.h"
 #include "population/random.h"
 
@@ -41,7 +42,7 @@ void CrossEnumChromosomes(const BreedContext &ctx, uint32_t k, uint32_t a, uint3
     const PopulationView &v = ctx.view;
     const double p = ctx.record->enumCrossoverProbability;
     const bool mapped = ctx.record->enumOperatorKind == 1;
-    uint16_t sa[500], sb[500], sc[500];
+    uint16_t sa[kEnumBufferSymbols], sb[kEnumBufferSymbols], sc[kEnumBufferSymbols];
     for (uint32_t e = 0; e < ctx.record->enumCount; ++e) {
         if (!ChanceDraw(p)) continue;
         const EnumDescriptor &d = v.curEnums[e];
@@ -70,7 +71,7 @@ void CrossEnumChromosomes(const BreedContext &ctx, uint32_t k, uint32_t a, uint3
 void MutateEnumChromosomes(const BreedContext &ctx, uint32_t k) {
     const PopulationView &v = ctx.view;
     const double p = ctx.record->enumMutationProbability;
-    uint16_t s[500];
+    uint16_t s[kEnumBufferSymbols];
     for (uint32_t e = 0; e < ctx.record->enumCount; ++e) {
         const EnumDescriptor &d = v.curEnums[e];
         const uint32_t n = d.length, bytes = 2u * n;

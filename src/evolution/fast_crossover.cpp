@@ -9,6 +9,7 @@
  * twin in fast_crossover_avx2.cpp solves the firing/cut chain 64 draws at
  * a time instead (CutDraws).
  */
+#include "limits.h"
 #include "evolution/breeding.h"
 #include "evolution/fast_breeding.h"
 
@@ -21,7 +22,7 @@ template <class Code>
 static uint32_t CrossWalk(unsigned char *child, const unsigned char *a, const unsigned char *b,
                           uint32_t count, int32_t limit, uint32_t state) {
     constexpr uint32_t bits = 8 * sizeof(Code);
-    constexpr uint32_t shift = bits == 8 ? 12u : bits == 16 ? 11u : 10u;
+    constexpr uint32_t shift = CutShift(sizeof(Code));
     DrawReader draws(Path::Portable, state);
     for (uint32_t j = 0; j < count; ++j) {
         if ((int32_t)draws.Next() > limit) continue;

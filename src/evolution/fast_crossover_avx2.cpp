@@ -12,6 +12,7 @@
  * per offspring at crossover probability 0.8, where the plain routine's
  * branch per element and serial draws cost 8 ns an element.
  */
+#include "limits.h"
 #include "evolution/fast_breeding.h"
 
 #if TESMO_AVX2_PATH
@@ -155,7 +156,7 @@ TESMO_AVX2 uint32_t CrossRunAvx2(unsigned char *child, const unsigned char *a,
     uint32_t first = 0;    /* the element of elementBytes[0] */
     uint32_t produced = 0; /* elements whose byte is known */
     uint32_t carry = 0;    /* draw 0 of the chunk is a cut */
-    const uint32_t shift = codeBytes == 1 ? 12u : codeBytes == 2 ? 11u : 10u;
+    const uint32_t shift = CutShift(codeBytes);
     const __m128i shiftCount = _mm_cvtsi32_si128((int)shift);
     const __m256i limit16 = _mm256_set1_epi16((short)limit);
     const __m256i unfired = _mm256_set1_epi16(0x80);

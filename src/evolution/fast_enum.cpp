@@ -17,6 +17,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "limits.h"
 #include "evolution/breeding.h"
 #include "population/random.h"
 #include "population/random_batch.h"
@@ -64,7 +65,7 @@ void CrossEnumChromosomesFast(const BreedContext &ctx, uint32_t k, uint32_t a, u
     fast::DrawReader draws(fast::ActivePath(), randomState);
     /* Room past the length: the vector search reads whole groups of 8,
      * whose symbols past the length it ignores. */
-    uint16_t sa[504], sb[504], sc[504] = {};
+    uint16_t sa[kEnumBufferSymbols8], sb[kEnumBufferSymbols8], sc[kEnumBufferSymbols8] = {};
     for (uint32_t e = 0; e < ctx.record->enumCount; ++e) {
         if ((int32_t)draws.Next() > limit) continue;
         const EnumDescriptor &d = v.curEnums[e];
@@ -98,7 +99,7 @@ void MutateEnumChromosomesFast(const BreedContext &ctx, uint32_t k) {
     const PopulationView &v = ctx.view;
     const int32_t limit = ChanceLimit(ctx.record->enumMutationProbability);
     fast::DrawReader draws(fast::ActivePath(), randomState);
-    uint16_t s[500];
+    uint16_t s[kEnumBufferSymbols];
     for (uint32_t e = 0; e < ctx.record->enumCount; ++e) {
         const EnumDescriptor &d = v.curEnums[e];
         const uint32_t n = d.length, bytes = 2u * n;

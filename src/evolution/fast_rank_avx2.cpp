@@ -18,6 +18,7 @@
  * grow dense (the passes leave rising runs behind), 600 000 exchanges a
  * generation that the plain loop makes one branch at a time.
  */
+#include "limits.h"
 #include "evolution/fast_breeding.h"
 
 #if TESMO_AVX2_PATH
@@ -48,8 +49,8 @@ constexpr LaneLists kLaneLists{};
 TESMO_AVX2 void RankElitesAvx2(float *s, int32_t *index, uint32_t n, uint32_t elites) {
     for (uint32_t i = 0; i < n; ++i) index[i] = (int32_t)i;
     const __m256 minusInf = _mm256_set1_ps(-__builtin_inff());
-    int32_t records[2000 + 8];
-    unsigned char masks[2000 / 8 + 1];
+    int32_t records[kRankRecords];
+    unsigned char masks[kRankMaskBytes];
     for (uint32_t j = 0; j < elites; ++j) {
         float m = s[j];
         if (m != m) continue; /* a NaN place beats nothing: no exchange */

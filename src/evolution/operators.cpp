@@ -24,6 +24,7 @@
  */
 #include <cstring>
 
+#include "limits.h"
 #include "evolution/breeding.h"
 #include "evolution/fast_breeding.h"
 #include "genes/encoding.h"
@@ -133,9 +134,8 @@ void CrossChromosomesFast(const BreedContext &ctx, uint32_t k, uint32_t a, uint3
         if (d.isInteger) {
             child = CrossIntegerWith([&draws] { return draws.Next(); }, ca, cb, d);
         } else {
-            /* BitPositionDraw: the top 3, 4 or 5 bits of the draw. */
-            const uint32_t shift = w == 1 ? 12u : w == 2 ? 11u : 10u;
-            child = MixCodes(ca, cb, draws.Next() >> shift, 8 * w);
+            /* BitPositionDraw from the reader. */
+            child = MixCodes(ca, cb, draws.Next() >> CutShift(w), 8 * w);
         }
         StoreCode(v.nextBase + d.dataOffset + k * w, w, child);
     }

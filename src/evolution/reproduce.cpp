@@ -33,6 +33,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "limits.h"
 #include "evolution/breeding.h"
 #include "evolution/fast_breeding.h"
 #include "population/random.h"
@@ -73,7 +74,7 @@ void RankElites(float *s, int32_t *index, uint32_t n, uint32_t elites) {
 void RankElitesFast(float *s, int32_t *index, uint32_t n, uint32_t elites) {
 #if TESMO_AVX2_PATH
     /* Its record list is sized for the largest population. */
-    if (fast::ActivePath() == fast::Path::Avx2 && n <= 2000) {
+    if (fast::ActivePath() == fast::Path::Avx2 && n <= kMaxPopulationSize) {
         fast::RankElitesAvx2(s, index, n, elites);
         return;
     }
@@ -104,12 +105,10 @@ void RankElitesFast(float *s, int32_t *index, uint32_t n, uint32_t elites) {
     }
 }
 
-/* The best of the host's fitness values: strictly larger wins, from the
- * float nearest -3.37e38. */
+/* The best of the host's fitness values: strictly larger wins, from
+ * BestStart(). */
 static uint32_t BestIndividual(const float *f, uint32_t n, float *best) {
-    const uint32_t startBits = 0xFF7D87D7u;
-    float b;
-    std::memcpy(&b, &startBits, 4);
+    float b = BestStart();
     uint32_t index = 0;
     for (uint32_t i = 0; i < n; ++i)
         if (f[i] > b) {

@@ -10,20 +10,12 @@
  */
 #include <cstring>
 
+#include "limits.h"
 #include "frame/frame.h"
 #include "population/record.h"
 #include "population/storage.h"
 
 namespace tesmo {
-
-/* The starting value of the best search: the float nearest -3.37e38. */
-constexpr uint32_t kBestStartBits = 0xFF7D87D7u;
-
-inline float BestStart() {
-    float f;
-    std::memcpy(&f, &kBestStartBits, 4);
-    return f;
-}
 
 static StatusCode CheckIndividual(int p, int i) {
     return i < 0 || i >= CurrentRecord(p).populationSize ? StatusBadIndividual : StatusOk;

@@ -2,6 +2,7 @@
  * frame.cpp - population validation, the busy marker, the message pump and
  * load-time start-up.
  */
+#include "limits.h"
 #include "frame/frame.h"
 
 #include "platform/platform.h"

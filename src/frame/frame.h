@@ -21,12 +21,11 @@
 #include <cstdint>
 
 #include "tesmo32.h"
+#include "limits.h"
 
 namespace tesmo {
 
 using StatusCode = int16_t;
-
-constexpr int kPopulationSlots = 128;
 
 /* True when p names a slot in 0..127 whose current record is in use. */
 bool PopulationInUse(int p);

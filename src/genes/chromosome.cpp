@@ -12,6 +12,7 @@
  */
 #include <cmath>
 
+#include "limits.h"
 #include "frame/frame.h"
 #include "genes/encoding.h"
 #include "genes/fill.h"
@@ -108,18 +109,11 @@ extern "C" TESMO_API int16_t TESMO_CALL PutChromosome(int16_t *population, int16
     LockedPopulation view(p);
     const ChromosomeDescriptor &d = view->curChromosomes[c];
     uint32_t w = CodeBytes(d.resolution);
-    uint32_t code;
-    if (d.isInteger) {
-        /* Closed range of the integers, not of the declared bounds; a NaN
-         * passes no ordered test, so it is refused explicitly. */
-        if ((double)v > (double)d.intMax || (double)v < (double)d.intMin || std::isnan(v))
-            return StatusValueOutOfRange;
-        code = EncodeInteger(d.intMin, v);
-    } else {
-        if ((double)v > (double)d.maxValue || (double)v < (double)d.minValue || std::isnan(v))
-            return StatusValueOutOfRange;
-        code = EncodeReal(d.maxValue, d.minValue, d.resolution, v);
-    }
-    StoreCode(view->curBase + d.dataOffset + i * w, w, code);
+    /* An integer's closed range is the integers', not the declared bounds;
+     * a NaN passes no ordered test, so it is refused explicitly. */
+    const double hi = d.isInteger ? (double)d.intMax : (double)d.maxValue;
+    const double lo = d.isInteger ? (double)d.intMin : (double)d.minValue;
+    if ((double)v > hi || (double)v < lo || std::isnan(v)) return StatusValueOutOfRange;
+    StoreCode(view->curBase + d.dataOffset + i * w, w, EncodeChromosome(d, v));
     return StatusOk;
 }

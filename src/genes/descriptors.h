@@ -13,10 +13,9 @@
 
 #include <cstdint>
 
-namespace tesmo {
+#include "limits.h"
 
-/* Code widths: 1 = 8-bit, 2 = 16-bit, 3 = 32-bit. */
-enum Resolution : int32_t { Resolution8 = 1, Resolution16 = 2, Resolution32 = 3 };
+namespace tesmo {
 
 struct ChromosomeDescriptor {
     float maxValue;     /* real chromosome's upper bound, bit for bit; 0 for integers */
@@ -49,18 +48,9 @@ static_assert(sizeof(ChromosomeDescriptor) == 36);
 static_assert(sizeof(PoolDescriptor) == 20);
 static_assert(sizeof(EnumDescriptor) == 12);
 
-constexpr int kMaxChromosomes = 5000;
-constexpr int kMaxPools = 200;
-constexpr int kMaxEnums = 2000;
-
 constexpr uint32_t kChromosomeTableBytes = kMaxChromosomes * sizeof(ChromosomeDescriptor);
 constexpr uint32_t kPoolTableBytes = kMaxPools * sizeof(PoolDescriptor);
 constexpr uint32_t kEnumTableBytes = kMaxEnums * sizeof(EnumDescriptor);
-
-/* Bytes per code of a resolution. */
-inline uint32_t CodeBytes(int32_t resolution) {
-    return resolution == Resolution8 ? 1u : resolution == Resolution16 ? 2u : 4u;
-}
 
 } // namespace tesmo
 

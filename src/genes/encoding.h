@@ -78,6 +78,12 @@ inline float DecodeChromosome(const ChromosomeDescriptor &d, uint32_t code) {
                        : DecodeReal(d.maxValue, d.minValue, d.resolution, code);
 }
 
+/* Encode a value of a scalar chromosome by its kind; v within its range. */
+inline uint32_t EncodeChromosome(const ChromosomeDescriptor &d, float v) {
+    return d.isInteger ? EncodeInteger(d.intMin, v)
+                       : EncodeReal(d.maxValue, d.minValue, d.resolution, v);
+}
+
 /* The integer bounds of an integer chromosome from its real bounds. */
 struct IntegerBounds {
     int32_t intMin, intMax, intBits;

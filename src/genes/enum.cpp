@@ -14,6 +14,7 @@
  */
 #include <cstring>
 
+#include "limits.h"
 #include "frame/frame.h"
 #include "population/random.h"
 #include "population/record.h"
@@ -47,7 +48,7 @@ extern "C" TESMO_API int16_t TESMO_CALL MakeEnumChromosome(int16_t *population, 
     PopulationRecord &rec = CurrentRecord(p);
     if (e != rec.enumCount || e >= kMaxEnums) return StatusBadEnumChromosome;
     if (values < 2) return StatusBadEnumRange;
-    if (len < 2 || len > 500) return StatusBadEnumLength;
+    if (len < kMinEnumLength || len > kMaxEnumLength) return StatusBadEnumLength;
     if (k != 0 && k != 1) return StatusBadEnumKind;
 
     const uint32_t n = rec.populationSize;
@@ -64,7 +65,7 @@ extern "C" TESMO_API int16_t TESMO_CALL MakeEnumChromosome(int16_t *population, 
         /* An individual is built in a local buffer, then stored into both
          * blocks: columns may start at any byte offset. */
         unsigned char *cur = view->curBase + offset, *next = view->nextBase + offset;
-        uint16_t s[500];
+        uint16_t s[kEnumBufferSymbols];
         for (uint32_t i = 0; i < n; ++i) {
             MessagePump();
             uint32_t x = IndexDraw(values);

@@ -7,6 +7,7 @@
 #ifndef TESMO_GENES_FILL_H
 #define TESMO_GENES_FILL_H
 
+#include "limits.h"
 #include "genes/descriptors.h"
 #include "population/random.h"
 

@@ -14,6 +14,7 @@
  */
 #include <cmath>
 
+#include "limits.h"
 #include "frame/frame.h"
 #include "genes/encoding.h"
 #include "genes/fill.h"
@@ -44,7 +45,7 @@ extern "C" TESMO_API int16_t TESMO_CALL MakeChromosomePool(int16_t *population, 
     if (StatusCode s = CheckWritablePopulation(p)) return s;
     PopulationRecord &rec = CurrentRecord(p);
     if (q != rec.poolCount || q >= kMaxPools) return StatusBadPool;
-    if (count < 1 || count > 10000) return StatusBadPoolLength;
+    if (count < 1 || count > kMaxPoolElements) return StatusBadPoolLength;
     if (!(lo < hi) || !std::isfinite(lo) || !std::isfinite(hi)) return StatusBadPoolRange;
     if (res < Resolution8 || res > Resolution32) return StatusBadPoolResolution;
 

@@ -16,6 +16,8 @@
 
 #include <cstdint>
 
+#include "limits.h"
+
 namespace tesmo {
 
 extern uint32_t randomState;
@@ -49,7 +51,7 @@ inline uint32_t IndexDraw(uint32_t n) { return (n * (uint32_t)NextRandom()) >> 1
 /* The top 3, 4 or 5 bits of a draw: a bit position in a code of w bits. */
 inline uint32_t BitPositionDraw(uint32_t w) {
     uint32_t r = (uint32_t)NextRandom();
-    return w == 8 ? r >> 12 : w == 16 ? r >> 11 : r >> 10;
+    return r >> CutShift(w / 8);
 }
 
 /* a, then b redrawn until it differs from a; n >= 2. */

@@ -7,6 +7,7 @@
  * has one; that is what a CPU without wide vectors can overlap.  The plain kernels are the serial generator itself,
  * kept as the reference the kernel tests compare with.
  */
+#include "limits.h"
 #include "population/random_batch.h"
 
 #include <cstring>
@@ -69,7 +70,7 @@ uint32_t FillRealCodesSerial(unsigned char *first, unsigned char *second, uint32
                 high += draw();
                 code = high * 65536u + low;
             }
-            const uint32_t bytes = resolution == 2 ? 2u : 4u;
+            const uint32_t bytes = CodeBytes(resolution);
             std::memcpy(first + k * bytes, &code, bytes); /* little-endian low bytes */
             std::memcpy(second + k * bytes, &code, bytes);
         }
@@ -134,8 +135,8 @@ uint32_t FlipBitsPortable(unsigned char *bytes, uint32_t byteCount, int32_t limi
 
 uint32_t FillRealCodesPortable(unsigned char *first, unsigned char *second, uint32_t count,
                                int32_t resolution, uint32_t state) {
-    const uint32_t per = resolution == 1 ? 1u : resolution == 2 ? 2u : 4u;
-    const uint32_t bytes = resolution == 1 ? 1u : per; /* 1, 2, 4 bytes per code */
+    /* A code takes as many draws as it has bytes: 1, 2 or 4. */
+    const uint32_t bytes = CodeBytes(resolution), per = bytes;
     uint16_t r[512];
     uint32_t done = 0;
     while (done < count) {

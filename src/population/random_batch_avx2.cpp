@@ -16,6 +16,7 @@
  * own target attribute and run only after the CPU check of
  * random_batch.cpp.
  */
+#include "limits.h"
 #include "population/random_batch.h"
 
 #if TESMO_AVX2_PATH
@@ -270,7 +271,7 @@ TESMO_AVX2 uint32_t FillRealCodesAvx2(unsigned char *first, unsigned char *secon
         }
         state = AdvanceState(state, 4 * done);
     }
-    const uint32_t bytes = resolution == 1 ? 1u : resolution == 2 ? 2u : 4u;
+    const uint32_t bytes = CodeBytes(resolution);
     return FillRealCodesPortable(first + done * bytes, second + done * bytes, count - done,
                                  resolution, state);
 }

@@ -1,11 +1,12 @@
 /*
  * record.cpp - the two population tables.
  */
+#include "limits.h"
 #include "population/record.h"
 
 namespace tesmo {
 
-PopulationRecord populationTables[2][128];
+PopulationRecord populationTables[2][kPopulationSlots];
 
 void ClearPopulationTables() {
     for (auto &table : populationTables)

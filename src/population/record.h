@@ -24,6 +24,7 @@
 
 #include <cstdint>
 
+#include "limits.h"
 #include "platform/platform.h"
 
 namespace tesmo {
@@ -64,10 +65,11 @@ struct PopulationRecord {
 constexpr int16_t kReportedChromosomeDescriptorSize = 36;
 constexpr int16_t kReportedEnumDescriptorSize = 12;
 constexpr int16_t kReportedRecordSize = 108;
-constexpr int16_t kReportedTablesSize = 2 * 128 * 108;
+constexpr int16_t kReportedTablesSize = 2 * kPopulationSlots * kReportedRecordSize;
+static_assert(2 * kPopulationSlots * kReportedRecordSize <= 32767);
 
 /* Table 0 is the current table, table 1 the next. */
-extern PopulationRecord populationTables[2][128];
+extern PopulationRecord populationTables[2][kPopulationSlots];
 
 inline PopulationRecord &CurrentRecord(int p) { return populationTables[0][p]; }
 inline PopulationRecord &NextRecord(int p) { return populationTables[1][p]; }

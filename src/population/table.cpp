@@ -9,6 +9,7 @@
  */
 #include <initializer_list>
 
+#include "limits.h"
 #include "frame/frame.h"
 #include "genes/descriptors.h"
 #include "population/record.h"
@@ -59,7 +60,7 @@ using namespace tesmo;
 extern "C" TESMO_API int16_t TESMO_CALL MakePopulation(int16_t *population, int16_t *size) {
     int p = *population, n = *size;
     if (p < 0 || p >= kPopulationSlots || CurrentRecord(p).inUse) return StatusBadPopulation;
-    if (n < 4 || n > 2000) return StatusBadPopulationSize;
+    if (n < kMinPopulationSize || n > kMaxPopulationSize) return StatusBadPopulationSize;
 
     const uint32_t sizes[5] = {4u * n, kChromosomeTableBytes, kPoolTableBytes, kEnumTableBytes,
                                4u * n};
