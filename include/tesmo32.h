@@ -31,9 +31,10 @@
  *
  * Long calls and message handlers
  *   MakeChromosome, MakeEnumChromosome and Reproduce drain the calling
- *   thread's message queue once per individual, so a host's windows stay
- *   alive (on Windows the thread's own queue; elsewhere the hook installed
- *   with SetMessageHook).  While such a call works on a population, a nested
+ *   thread's message queue once per individual (or every k-th, see
+ *   SetPumpInterval), so a host's windows stay alive (on Windows the
+ *   thread's own queue; elsewhere the hook installed with SetMessageHook).
+ *   While such a call works on a population, a nested
  *   call from a message handler that would change that population (a
  *   declaration, a Put, a setter, KillPopulation, Reproduce) is refused with
  *   StatusPopulationBusy and changes nothing; reads of it are served, and so
@@ -101,7 +102,8 @@ enum {
     StatusBadDiversityProbability     = 34, /* diversity probability not in [0, 1] */
     StatusBadDiversityAmplitude       = 35, /* diversity amplitude not in [0, 1] */
     StatusBadExtinctionThreshold      = 36, /* extinction threshold negative */
-    StatusBadExtinctionRate           = 37  /* extinction rate not in [0, 1] */
+    StatusBadExtinctionRate           = 37, /* extinction rate not in [0, 1] */
+    StatusBadPumpInterval             = 41  /* SetPumpInterval: interval below 1 */
 };
 
 /* ---------------------------------------------------------------------------
@@ -341,10 +343,27 @@ TESMO_API int16_t TESMO_CALL SetExtinction(int16_t *population, int16_t *thresho
  * holds the scaled values of the previous generation: store fresh ones. */
 TESMO_API int16_t TESMO_CALL Reproduce(int16_t *population);
 
+/* ---------------------------------------------------------------------------
+ * Extensions: operations beyond the 28, in the same style.
+ * ------------------------------------------------------------------------- */
+
+/* SetPumpInterval: how often the long calls pump messages, library-wide.
+ * MakeChromosome, MakeEnumChromosome and Reproduce have one pump point per
+ * individual (per bred position in Reproduce); with interval k they pump
+ * at the 1st, the (k+1)th, the (2k+1)th ... point, counted afresh in each
+ * call.  1, the default, pumps at every point.  A call already running
+ * keeps the interval it started with.  Results never depend on it.  On
+ * Windows, where asking an empty queue has a price (a server round trip
+ * under Wine), a larger interval makes long calls faster and the host's
+ * windows answer less often.  Returns StatusOk, StatusBadPumpInterval
+ * (*positions below 1: nothing changes). */
+TESMO_API int16_t TESMO_CALL SetPumpInterval(int16_t *positions);
+
 #if !defined(_WIN32)
 /* SetMessageHook (non-Windows builds only): install the function that the
- * long operations call at each of their message-pump points, with *context
- * as its argument; NULL removes it.  Always StatusOk. */
+ * long operations call where they pump messages (every pump point, or every
+ * k-th with SetPumpInterval), with *context as its argument; NULL removes
+ * it.  Always StatusOk. */
 TESMO_API int16_t TESMO_CALL SetMessageHook(void (*hook)(void *), void *context);
 #endif
 

@@ -292,10 +292,19 @@ std::vector<State> RunScenario(Sweep &sweep, Before before, After after) {
     return states;
 }
 
-/* Sweeps of one run of the scenario when every pump point sweeps once. */
-constexpr int kScenarioPumpPoints =
-    kScenarioSize + kScenarioSize + (kScenarioSize - 1) + kScenarioSize + (kScenarioSize - 5) +
-    kScenarioSize;
+/* How often a call with the given pump points pumps at interval k
+ * (SetPumpInterval): at points 1, k+1, 2k+1 ... */
+constexpr int PumpsAt(int points, int k) { return (points + k - 1) / k; }
+
+/* Pumps of one run of the scenario at interval k, the long calls' pump
+ * points in order. */
+constexpr int ScenarioPumps(int k) {
+    return PumpsAt(kScenarioSize, k) + PumpsAt(kScenarioSize, k) + PumpsAt(kScenarioSize - 1, k) +
+           PumpsAt(kScenarioSize, k) + PumpsAt(kScenarioSize - 5, k) + PumpsAt(kScenarioSize, k);
+}
+
+/* The pump intervals the re-entry tests run at. */
+constexpr int16_t kIntervals[] = {1, 7};
 
 inline void PrintSweeps(const Sweep &sw) {
     std::printf("  %d sweeps, %d nested calls: %d refused as busy, %d reads served, "

@@ -40,7 +40,7 @@ except ImportError:  # numpy is optional
 __all__ = [
     "TesmoError", "Population", "PopulationParams", "load", "library_path",
     "set_seed", "next_population", "max_population", "size_of", "tour_length",
-    "set_message_hook", "STATUS_NAMES",
+    "set_message_hook", "set_pump_interval", "STATUS_NAMES",
 ]
 
 # Status codes, as in tesmo32.h.
@@ -82,6 +82,7 @@ StatusBadDiversityProbability = 34
 StatusBadDiversityAmplitude = 35
 StatusBadExtinctionThreshold = 36
 StatusBadExtinctionRate = 37
+StatusBadPumpInterval = 41
 
 #: Status number -> name, e.g. STATUS_NAMES[3] == "StatusBadPopulation".
 STATUS_NAMES = {value: name for name, value in globals().items()
@@ -139,6 +140,8 @@ _PROTOTYPES = {
     "SetDiversity": (_I16, _F32, _F32),
     "SetExtinction": (_I16, _I16, _F32),
     "Reproduce": (_I16,),
+    # Extensions
+    "SetPumpInterval": (_I16,),
 }
 
 # SetMessageHook(void (*hook)(void *), void *context), outside Windows.
@@ -264,6 +267,14 @@ def _need_numpy():
 def set_seed(seed):
     """SetGenSeed: restart the random generator from seed (-32768..32767)."""
     _call("SetGenSeed", ctypes.byref(_i16(seed, "seed")))
+
+
+def set_pump_interval(positions):
+    """SetPumpInterval: MakeChromosome, MakeEnumChromosome and Reproduce
+    pump messages (or call the message hook) at the 1st, the (k+1)th, the
+    (2k+1)th ... of their pump points, k = positions (1..32767; 1, the
+    default, is every point).  Library-wide; results never depend on it."""
+    _call("SetPumpInterval", ctypes.byref(_i16(positions, "positions")))
 
 
 def next_population():

@@ -253,6 +253,23 @@ class MessageHook(TestCase):
             pop.make_chromosome(0.0, 1.0)  # no hook: nothing more is seen
             self.assertEqual(len(seen), 12)
 
+    def test_pump_interval(self):
+        calls = []
+        with tesmo32.Population(20) as pop:
+            tesmo32.set_message_hook(lambda: calls.append(1))
+            try:
+                tesmo32.set_pump_interval(7)
+                pop.make_chromosome(0.0, 1.0)  # points 1, 8 and 15 of 20
+                self.assertEqual(len(calls), 3)
+                self.assertStatus(tesmo32.StatusBadPumpInterval, tesmo32.set_pump_interval, 0)
+                pop.make_chromosome(0.0, 1.0)  # the interval is still 7
+                self.assertEqual(len(calls), 6)
+            finally:
+                tesmo32.set_message_hook(None)
+                tesmo32.set_pump_interval(1)
+        with self.assertRaises(ValueError):
+            tesmo32.set_pump_interval(40000)
+
 
 if __name__ == "__main__":
     unittest.main()

@@ -160,6 +160,10 @@ Public Declare PtrSafe Function SetExtinction Lib "TESMO32.dll" ( _
     ByRef rate As Single) As Integer
 Public Declare PtrSafe Function Reproduce Lib "TESMO32.dll" (ByRef population As Integer) As Integer
 
+' Extensions
+Public Declare PtrSafe Function SetPumpInterval Lib "TESMO32.dll" ( _
+    ByRef positions As Integer) As Integer
+
 #Else
 
 ' Populations
@@ -291,6 +295,10 @@ Public Declare Function SetExtinction Lib "TESMO32.dll" ( _
     ByRef rate As Single) As Integer
 Public Declare Function Reproduce Lib "TESMO32.dll" (ByRef population As Integer) As Integer
 
+' Extensions
+Public Declare Function SetPumpInterval Lib "TESMO32.dll" ( _
+    ByRef positions As Integer) As Integer
+
 #End If
 
 ' Status codes: every operation returns one of these.
@@ -332,3 +340,4 @@ Public Const StatusBadDiversityProbability As Integer = 34
 Public Const StatusBadDiversityAmplitude As Integer = 35
 Public Const StatusBadExtinctionThreshold As Integer = 36
 Public Const StatusBadExtinctionRate As Integer = 37
+Public Const StatusBadPumpInterval As Integer = 41

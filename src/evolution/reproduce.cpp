@@ -9,7 +9,8 @@
  * the fitness and total the wheel, then breed every remaining position:
  * copy the individual that held it, pick two parents, and cross and mutate
  * scalar chromosomes, enum chromosomes and pools in that order.  Messages
- * are pumped once per position, with the population busy.
+ * are pumped once per position (or every k-th, SetPumpInterval), with the
+ * population busy.
  *
  * Draws of one step: the diversity clone's, then per position the
  * replacement draw (strategy 0), two selection draws and the operators'
@@ -187,6 +188,7 @@ static StatusCode Generation(int p, const BreedContext &ctx) {
         int32_t *keys = (int32_t *)(v.nextBase + rec.rankOffset);
         if (fastPath) fast::PrepareSelection(v.curFitness, n, keys);
         const BreedingOperators &op = fastPath ? kFastOperators : kPlainOperators;
+        PumpPoints pump;
         for (uint32_t k = first; k < n; ++k) {
             CopyIndividual(ctx, k, k);
             bool replace = elites == 0 ? !(UniformDraw() > gap) : true;
@@ -206,7 +208,7 @@ static StatusCode Generation(int p, const BreedContext &ctx) {
                     op.mutatePools(ctx, k);
                 }
             }
-            MessagePump();
+            pump.Point();
         }
     }
     return StatusOk;

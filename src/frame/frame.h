@@ -55,6 +55,21 @@ inline StatusCode CheckReadablePopulation(int p) {
  * the same after the pump as before it. */
 void MessagePump();
 
+/* The pump points of one long call (MakeChromosome, MakeEnumChromosome,
+ * Reproduce).  Point() marks one and pumps at the 1st, the (k+1)th, the
+ * (2k+1)th ... of them, k being the library-wide interval of
+ * SetPumpInterval as it stood when the call began: a handler that changes
+ * the interval changes it for later calls, and every call counts afresh,
+ * a nested one included. */
+class PumpPoints {
+public:
+    PumpPoints();
+    void Point();
+private:
+    uint32_t interval_;
+    uint32_t countdown_; /* points left before the next pump */
+};
+
 /* Load-time start-up: frees every slot and seeds the random source from the
  * tick count, once; later calls do nothing. */
 void InitialiseLibrary();

@@ -3,7 +3,7 @@
  *
  * A declaration appends one column of N codes to both blocks and fills it
  * at random, the same code in both.  The fill pumps messages once per
- * individual, so a host declaring thousands of genes keeps its windows
+ * individual (or every k-th, SetPumpInterval), so a host declaring thousands of genes keeps its windows
  * alive; meanwhile the population is busy and the new chromosome is not yet
  * counted, so a nested read sees the population as it was.
  *
@@ -77,8 +77,9 @@ extern "C" TESMO_API int16_t TESMO_CALL MakeChromosome(int16_t *population, int1
         view->curChromosomes[c] = d;
         view->nextChromosomes[c] = d;
         unsigned char *cur = view->curBase + offset, *next = view->nextBase + offset;
+        PumpPoints pump;
         for (int i = 0; i < n; ++i) {
-            MessagePump();
+            pump.Point();
             uint32_t code = isInteger ? IndexDraw((uint32_t)d.intSpan + 1) : RandomRealCode(res);
             StoreCode(cur + i * w, w, code);
             StoreCode(next + i * w, w, code);

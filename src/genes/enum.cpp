@@ -66,8 +66,9 @@ extern "C" TESMO_API int16_t TESMO_CALL MakeEnumChromosome(int16_t *population, 
          * blocks: columns may start at any byte offset. */
         unsigned char *cur = view->curBase + offset, *next = view->nextBase + offset;
         uint16_t s[kEnumBufferSymbols];
+        PumpPoints pump;
         for (uint32_t i = 0; i < n; ++i) {
-            MessagePump();
+            pump.Point();
             uint32_t x = IndexDraw(values);
             for (int j = 0; j < len; ++j) {
                 if (k == 0) {

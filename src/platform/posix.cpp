@@ -8,8 +8,9 @@
  * The table holds 512 blocks: each of the 128 populations owns two, and a
  * growth never needs a second handle because a resize keeps its handle.
  *
- * The message pump calls the hook installed with SetMessageHook, once per
- * pump point; without a hook it returns at once.
+ * The message pump calls the hook installed with SetMessageHook, once each
+ * time the frame pumps (every pump point, or every k-th of them with
+ * SetPumpInterval); without a hook it returns at once.
  */
 #include <cstdlib>
 #include <cstring>

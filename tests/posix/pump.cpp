@@ -3,7 +3,9 @@
  * how often each long operation pumps, and what nested calls made from the
  * hook get while a population is half built.
  */
+#include <cstdio>
 #include <cstring>
+#include <initializer_list>
 
 #include "check.h"
 #include "tesmo32.h"
@@ -115,6 +117,118 @@ TEST_CASE(pump_points_per_operation) {
     CHECK_EQ(n.calls, 29); /* a restart does not pump */
     SetMessageHook(nullptr, nullptr);
     CHECK_EQ(Reproduce(&p), StatusOk); /* no hook: returns at once */
+    CHECK_EQ(Kill(0), StatusOk);
+}
+
+/* With interval k a call with P pump points pumps at points 1, k+1,
+ * 2k+1 ...: ceil(P / k) times, counted afresh in each call.  N = 2000 with
+ * one elite gives 2000 points per declaration and 1999 per Reproduce. */
+TEST_CASE(pump_interval) {
+    struct Case {
+        int16_t k;
+        int declaration, reproduce, unelitist;
+    } cases[] = {
+        {1, 2000, 1999, 2000},
+        {7, 286, 286, 286},
+        {2000, 1, 1, 1},
+    };
+    for (const Case &t : cases) {
+        std::printf("  interval %d\n", t.k);
+        int16_t k = t.k, one = 1;
+        CHECK_EQ(SetPumpInterval(&k), StatusOk);
+        Nested n;
+        SetMessageHook(Count, &n);
+        CHECK_EQ(Make(0, 2000), StatusOk);
+        int16_t p = 0, c = 0, zero = 0, len = 3;
+        uint16_t values = 3;
+        float hi = 1, lo = 0;
+        CHECK_EQ(MakeChromosome(&p, &c, &one, &hi, &lo, &zero), StatusOk);
+        CHECK_EQ(n.calls, t.declaration);
+        CHECK_EQ(MakeEnumChromosome(&p, &zero, &values, &len, &one), StatusOk);
+        CHECK_EQ(n.calls, 2 * t.declaration);
+        for (int16_t i = 0; i < 2000; ++i) {
+            float f = (float)(i % 17);
+            PutFitness(&p, &i, &f);
+        }
+        n.calls = 0;
+        CHECK_EQ(Reproduce(&p), StatusOk);
+        CHECK_EQ(n.calls, t.reproduce);
+        for (int16_t i = 0; i < 2000; ++i) {
+            float f = (float)(i % 13);
+            PutFitness(&p, &i, &f);
+        }
+        int16_t strategy = 0;
+        float gap = 1.0f, scaling = 2.0f;
+        CHECK_EQ(SetStrategy(&p, &strategy, &gap, &scaling), StatusOk);
+        n.calls = 0;
+        CHECK_EQ(Reproduce(&p), StatusOk);
+        CHECK_EQ(n.calls, t.unelitist);
+        SetMessageHook(nullptr, nullptr);
+        CHECK_EQ(Kill(0), StatusOk);
+    }
+    /* Below 1 is refused and changes nothing: the interval stays 2000. */
+    for (int16_t bad : {0, -1, -32768}) {
+        int16_t k = bad;
+        CHECK_EQ(SetPumpInterval(&k), StatusBadPumpInterval);
+        CHECK_EQ(k, bad);
+    }
+    Nested n;
+    SetMessageHook(Count, &n);
+    CHECK_EQ(Make(0, 10), StatusOk);
+    int16_t p = 0, c = 0, one = 1, zero = 0;
+    float hi = 1, lo = 0;
+    CHECK_EQ(MakeChromosome(&p, &c, &one, &hi, &lo, &zero), StatusOk);
+    CHECK_EQ(n.calls, 1);
+    int16_t big = 32767;
+    CHECK_EQ(SetPumpInterval(&big), StatusOk);
+    n.calls = 0;
+    CHECK_EQ(MakeChromosome(&p, &one, &one, &hi, &lo, &zero), StatusOk);
+    CHECK_EQ(n.calls, 1); /* the first point always pumps */
+    SetMessageHook(nullptr, nullptr);
+    CHECK_EQ(Kill(0), StatusOk);
+    CHECK_EQ(SetPumpInterval(&one), StatusOk);
+}
+
+/* Each call counts its own points: a long call made from the hook, and
+ * the interval changed from the hook, do not move the count of the
+ * interrupted call. */
+TEST_CASE(pump_interval_in_nested_calls) {
+    struct Inner {
+        int outer = 0, inner = 0;
+        bool inside = false;
+    } in;
+    auto hook = [](void *context) {
+        Inner &x = *(Inner *)context;
+        if (x.inside) {
+            ++x.inner;
+            return;
+        }
+        ++x.outer;
+        x.inside = true;
+        int16_t o = 1, c, one = 1, zero = 0, two = 2;
+        float hi = 1, lo = 0;
+        uint16_t g, size, cc, pc, ec;
+        GetPopulParam(&o, &g, &size, &cc, &pc, &ec);
+        c = (int16_t)cc;
+        MakeChromosome(&o, &c, &one, &hi, &lo, &zero); /* 9 points of its own */
+        CHECK_EQ(SetPumpInterval(&two), StatusOk);    /* for calls that start later */
+        x.inside = false;
+    };
+    int16_t seven = 7, one = 1;
+    CHECK_EQ(SetPumpInterval(&seven), StatusOk);
+    CHECK_EQ(Make(0, 30), StatusOk);
+    CHECK_EQ(Make(1, 9), StatusOk);
+    SetMessageHook(hook, &in);
+    int16_t p = 0, c = 0, zero = 0;
+    float hi = 1, lo = 0;
+    CHECK_EQ(MakeChromosome(&p, &c, &one, &hi, &lo, &zero), StatusOk);
+    CHECK_EQ(in.outer, 5); /* still every 7th: points 1, 8, 15, 22, 29 of 30 */
+    /* The first nested call at interval 7 pumps at points 1 and 8 of 9;
+     * the four later ones, at interval 2, at 1, 3, 5, 7 and 9. */
+    CHECK_EQ(in.inner, 2 + 4 * 5);
+    SetMessageHook(nullptr, nullptr);
+    CHECK_EQ(SetPumpInterval(&one), StatusOk);
+    CHECK_EQ(Kill(1), StatusOk);
     CHECK_EQ(Kill(0), StatusOk);
 }
 

@@ -31,46 +31,56 @@ void Hook(void *context) {
 }
 
 
-/* The seeded scenario on population 0; the hook sweeps at every pump
- * point when asked, and each long call must pump as often as it says. */
-std::vector<reentry::State> Scenario(bool sweeping, int *nested) {
+/* The seeded scenario on population 0 at pump interval k; the hook sweeps
+ * every time the library pumps when asked, and each long call must pump
+ * as often as its pump points and k say. */
+std::vector<reentry::State> Scenario(bool sweeping, int *nested, int16_t k) {
     SetMessageHook(nullptr, nullptr);
+    CHECK_EQ(SetPumpInterval(&k), StatusOk);
     std::vector<reentry::State> states = reentry::RunScenario(
         sweep,
         [&](bool) {
             pumpPoints = 0;
             if (sweeping) SetMessageHook(Hook, &sweep);
         },
-        [&](int expected) {
-            if (sweeping) CHECK_EQ(pumpPoints, expected);
+        [&](int points) {
+            if (sweeping) CHECK_EQ(pumpPoints, reentry::PumpsAt(points, k));
         });
     SetMessageHook(nullptr, nullptr);
     if (sweeping) {
-        CHECK_EQ(sweep.sweeps, reentry::kScenarioPumpPoints);
+        CHECK_EQ(sweep.sweeps, reentry::ScenarioPumps(k));
         *nested = sweep.calls;
+        std::printf("  interval %d:", k);
         reentry::PrintSweeps(sweep);
     }
     reentry::KillAll();
+    int16_t one = 1;
+    SetPumpInterval(&one);
     return states;
 }
 
 } // namespace
 
 TEST_CASE(nested_calls_at_every_pump_point) {
-    int nested = 0;
-    Scenario(true, &nested);
-    CHECK(nested > 0);
-    CHECK(sweep.refused > 0 && sweep.served > 0 && sweep.otherServed > 0);
+    for (int16_t k : reentry::kIntervals) {
+        int nested = 0;
+        Scenario(true, &nested, k);
+        CHECK(nested > 0);
+        CHECK(sweep.refused > 0 && sweep.served > 0 && sweep.otherServed > 0);
+    }
 }
 
+/* At every interval, and alone or interrupted, the same populations. */
 TEST_CASE(interrupted_calls_give_the_results_they_give_alone) {
     int nested = 0;
-    const std::vector<reentry::State> alone = Scenario(false, &nested);
-    const std::vector<reentry::State> interrupted = Scenario(true, &nested);
-    CHECK_EQ(alone.size(), interrupted.size());
-    for (size_t k = 0; k < alone.size() && k < interrupted.size(); ++k) {
-        if (!(alone[k] == interrupted[k])) std::printf("  long call %zu differs\n", k);
-        CHECK(alone[k] == interrupted[k]);
+    const std::vector<reentry::State> alone = Scenario(false, &nested, 1);
+    for (int16_t k : reentry::kIntervals) {
+        const std::vector<reentry::State> interrupted = Scenario(true, &nested, k);
+        CHECK_EQ(alone.size(), interrupted.size());
+        for (size_t c = 0; c < alone.size() && c < interrupted.size(); ++c) {
+            if (!(alone[c] == interrupted[c])) std::printf("  interval %d: long call %zu differs\n", k, c);
+            CHECK(alone[c] == interrupted[c]);
+        }
     }
 }
 

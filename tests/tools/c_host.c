@@ -39,6 +39,7 @@ static const AnyOperation operations[] = {
     (AnyOperation)&SetStrategy, (AnyOperation)&SetOperators,
     (AnyOperation)&SetEnumOperators, (AnyOperation)&SetDiversity,
     (AnyOperation)&SetExtinction, (AnyOperation)&Reproduce,
+    (AnyOperation)&SetPumpInterval,
 };
 
 int main(void) {
@@ -65,6 +66,11 @@ int main(void) {
     /* 3-4-5 triangle: 3 + 4 + 5. */
     expect(CalcOrderArrayPath(&count, order, x, y, &length) == StatusOk && length == 12.0f,
            "CalcOrderArrayPath of a 3-4-5 triangle is 12");
+
+    count = 0;
+    expect(SetPumpInterval(&count) == StatusBadPumpInterval, "SetPumpInterval(0) refused");
+    count = 1;
+    expect(SetPumpInterval(&count) == StatusOk, "SetPumpInterval(1)");
 
     population = -1;
     expect(GetNextPopulation(&population) == StatusOk && population >= 0 && population <= 127,

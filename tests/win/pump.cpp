@@ -7,6 +7,8 @@
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
+#include <initializer_list>
+
 #include "check.h"
 #include "tesmo32.h"
 
@@ -126,6 +128,37 @@ TEST_CASE(reproduce_dispatches_posted_messages) {
     uint16_t g, size, cc, pc, ec;
     CHECK_EQ(GetPopulParam(&p, &g, &size, &cc, &pc, &ec), StatusOk);
     CHECK_EQ(g, 1);
+    CHECK_EQ(KillPopulation(&p), StatusOk);
+}
+
+/* At any interval the first pump point pumps: what the host posted before
+ * the call is dispatched during it, and the queue is empty after it. */
+TEST_CASE(a_pump_interval_still_dispatches) {
+    int16_t p = 3, n = 30, c = 0, two = 2, zero = 0;
+    float hi = 1, lo = 0;
+    CHECK_EQ(MakePopulation(&p, &n), StatusOk);
+    for (int16_t k : {7, 2000}) {
+        CHECK_EQ(SetPumpInterval(&k), StatusOk);
+        seen = Observed{};
+        seen.busy = 3;
+        PostSome(2);
+        seen.inside = true;
+        CHECK_EQ(MakeChromosome(&p, &c, &two, &hi, &lo, &zero), StatusOk);
+        for (int16_t i = 0; i < 30; ++i) {
+            float f = (float)i;
+            PutFitness(&p, &i, &f);
+        }
+        PostSome(3);
+        CHECK_EQ(Reproduce(&p), StatusOk);
+        seen.inside = false;
+        CHECK_EQ(seen.dispatched, 5);
+        CHECK_EQ(seen.refused, 5 * 4);
+        CHECK(QueueEmpty());
+        ++c;
+    }
+    int16_t bad = 0, one = 1;
+    CHECK_EQ(SetPumpInterval(&bad), StatusBadPumpInterval);
+    CHECK_EQ(SetPumpInterval(&one), StatusOk);
     CHECK_EQ(KillPopulation(&p), StatusOk);
 }
 

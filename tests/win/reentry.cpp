@@ -54,9 +54,12 @@ bool QueueEmpty() {
 }
 
 
-/* The seeded scenario on population 0; with messages, one is posted
- * before each long call and the window procedure keeps kSweeps coming. */
-std::vector<reentry::State> Scenario(bool messages) {
+/* The seeded scenario on population 0 at pump interval k; with messages,
+ * one is posted before each long call and the window procedure keeps
+ * kSweeps coming (all at the first pump point, which pumps at every
+ * interval). */
+std::vector<reentry::State> Scenario(bool messages, int16_t k = 1) {
+    CHECK_EQ(SetPumpInterval(&k), StatusOk);
     std::vector<reentry::State> states = reentry::RunScenario(
         sweep,
         [&](bool) {
@@ -71,9 +74,12 @@ std::vector<reentry::State> Scenario(bool messages) {
         });
     if (messages) {
         CHECK_EQ(sweep.sweeps, 6 * kSweeps);
+        std::printf("  interval %d:", k);
         reentry::PrintSweeps(sweep);
     }
     reentry::KillAll();
+    int16_t one = 1;
+    SetPumpInterval(&one);
     return states;
 }
 
@@ -82,17 +88,22 @@ std::vector<reentry::State> Scenario(bool messages) {
 TEST_CASE(window_exists) { CHECK(Window() != nullptr); }
 
 TEST_CASE(nested_calls_from_a_window_procedure) {
-    Scenario(true);
-    CHECK(sweep.refused > 0 && sweep.served > 0 && sweep.otherServed > 0);
+    for (int16_t k : reentry::kIntervals) {
+        Scenario(true, k);
+        CHECK(sweep.refused > 0 && sweep.served > 0 && sweep.otherServed > 0);
+    }
 }
 
+/* At every interval, and alone or interrupted, the same populations. */
 TEST_CASE(interrupted_calls_give_the_results_they_give_alone) {
     const std::vector<reentry::State> alone = Scenario(false);
-    const std::vector<reentry::State> interrupted = Scenario(true);
-    CHECK_EQ(alone.size(), interrupted.size());
-    for (size_t k = 0; k < alone.size() && k < interrupted.size(); ++k) {
-        if (!(alone[k] == interrupted[k])) std::printf("  long call %zu differs\n", k);
-        CHECK(alone[k] == interrupted[k]);
+    for (int16_t k : reentry::kIntervals) {
+        const std::vector<reentry::State> interrupted = Scenario(true, k);
+        CHECK_EQ(alone.size(), interrupted.size());
+        for (size_t c = 0; c < alone.size() && c < interrupted.size(); ++c) {
+            if (!(alone[c] == interrupted[c])) std::printf("  interval %d: long call %zu differs\n", k, c);
+            CHECK(alone[c] == interrupted[c]);
+        }
     }
 }
 
