@@ -4,12 +4,22 @@
  * Every routine runs inside Reproduce with both blocks of the population
  * locked, reads parents from the current block and writes offspring into
  * the next block, and trusts its caller for every index.  A BreedContext
- * carries the locked view and the current record; settings are read from
- * the record at every call, so the extinction restart can lend its rate to
- * the mutation operators by changing the record for its duration.
+ * carries the locked view, the current record (gene counts) and the
+ * settings the routines breed with: worked out once per generation from
+ * the record (GenerationSettings), or for the extinction restart from its
+ * rate (RestartSettings).  No routine reads a probability from the record.
  *
  * The random draws each routine makes, and their order, are part of its
  * behaviour; each file says what they are.
+ *
+ * Plain and fast twins.  A routine with a fast twin has it beside it, in
+ * the same file, after the plain ones, named ...Fast.  The twin makes the
+ * same draws in the same order and leaves the same codes and the same
+ * generator state (tests/unit/fast_*.cpp prove it on every path the
+ * machine can run); the plain routine is the portable path and the oracle.
+ * The kernels the twins share are in fast_*.cpp (portable C++) and
+ * fast_breeding.h; only CPU-specific kernels live in *_avx2.cpp.  Which
+ * twins run is one choice, ActiveOperators().
  */
 #ifndef TESMO_EVOLUTION_BREEDING_H
 #define TESMO_EVOLUTION_BREEDING_H
@@ -17,27 +27,55 @@
 #include <cstdint>
 
 #include "frame/frame.h"
+#include "population/random_jump.h"
 #include "population/record.h"
 #include "population/storage.h"
 
 namespace tesmo {
+
+/* A probability as both twins test it: the plain ChanceDraw(p) fires
+ * exactly when the raw draw is at most limit (ChanceLimit). */
+struct Chance {
+    double p;
+    int32_t limit;
+};
+inline Chance MakeChance(float p) { return Chance{(double)p, ChanceLimit((double)p)}; }
+
+/* What one generation (or one restart) breeds with. */
+struct BreedSettings {
+    Chance crossover, mutation;           /* scalar chromosomes and pools */
+    Chance enumCrossover, enumMutation;
+    bool mappedEnumCrossover;             /* enum operator kind 1 */
+    double diversityProbability;
+    float diversityAmplitude;
+    double scalingMultiple;
+};
+
+/* settings.cpp: the record's settings; the same with both mutation
+ * probabilities at the extinction rate, for the restart. */
+BreedSettings GenerationSettings(const PopulationRecord &rec);
+BreedSettings RestartSettings(const PopulationRecord &rec);
 
 struct BreedContext {
     int population;
     const PopulationRecord *record; /* the current record */
     PopulationView view;
     uint32_t n;                     /* population size */
+    BreedSettings settings;
 };
 
 inline BreedContext MakeBreedContext(int p, const PopulationView &view) {
-    return BreedContext{p, &CurrentRecord(p), view, CurrentRecord(p).populationSize};
+    const PopulationRecord &rec = CurrentRecord(p);
+    return BreedContext{p, &rec, view, rec.populationSize, GenerationSettings(rec)};
 }
 
-/* The operators of one path, so the generation step and the restart run
+/* The routines of one path, so the generation step and the restart run
  * one loop whichever path is in force.  selectParent takes the keys that
- * fast::PrepareSelection left in the next block's index array; the plain
- * pick ignores them and scans the wheel. */
+ * prepareSelection left in the next block's index array; the plain path
+ * prepares nothing and scans the wheel. */
 struct BreedingOperators {
+    void (*rankElites)(float *fitness, int32_t *index, uint32_t n, uint32_t elites);
+    void (*prepareSelection)(const float *scaled, uint32_t n, int32_t *keys);
     uint32_t (*selectParent)(const BreedContext &ctx, const int32_t *keys, float total);
     void (*crossChromosomes)(const BreedContext &ctx, uint32_t k, uint32_t a, uint32_t b);
     void (*mutateChromosomes)(const BreedContext &ctx, uint32_t k);
@@ -47,6 +85,8 @@ struct BreedingOperators {
     void (*mutatePools)(const BreedContext &ctx, uint32_t k);
 };
 extern const BreedingOperators kPlainOperators, kFastOperators;
+/* The fast twins unless the plain path is forced (fast::ForcePath). */
+const BreedingOperators &ActiveOperators();
 
 /* copy.cpp */
 void CopyIndividual(const BreedContext &ctx, uint32_t source, uint32_t destination);
@@ -67,8 +107,7 @@ void CrossChromosomes(const BreedContext &ctx, uint32_t k, uint32_t a, uint32_t 
 void MutateChromosomes(const BreedContext &ctx, uint32_t k);
 void CrossPools(const BreedContext &ctx, uint32_t k, uint32_t a, uint32_t b);
 void MutatePools(const BreedContext &ctx, uint32_t k);
-/* Their fast twins: the same draws, the same codes, the same final state
- * (tests/unit/fast_*.cpp), on the path fast::ActivePath() names. */
+/* Their fast twins, on the path fast::ActivePath() names. */
 void CrossChromosomesFast(const BreedContext &ctx, uint32_t k, uint32_t a, uint32_t b);
 void MutateChromosomesFast(const BreedContext &ctx, uint32_t k);
 void CrossPoolsFast(const BreedContext &ctx, uint32_t k, uint32_t a, uint32_t b);
@@ -79,8 +118,8 @@ void CrossEnumChromosomes(const BreedContext &ctx, uint32_t k, uint32_t a, uint3
 void MutateEnumChromosomes(const BreedContext &ctx, uint32_t k);
 /* The mapped crossover on plain arrays: C = B, then A's segment i..j. */
 void MapSegment(const uint16_t *a, uint16_t *c, uint32_t n, uint32_t i, uint32_t j);
-/* fast_enum.cpp: the fast twins, and MapSegment with a vector search; c
- * must have room for n rounded up to 8 symbols. */
+/* The fast twins, and MapSegment with a vector search; c must have room
+ * for n rounded up to 8 symbols. */
 void CrossEnumChromosomesFast(const BreedContext &ctx, uint32_t k, uint32_t a, uint32_t b);
 void MutateEnumChromosomesFast(const BreedContext &ctx, uint32_t k);
 void MapSegmentFast(const uint16_t *a, uint16_t *c, uint32_t n, uint32_t i, uint32_t j);

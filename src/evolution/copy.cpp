@@ -8,18 +8,16 @@
  * never copied.
  *
  * The restart rebuilds the next generation from one individual: an exact
- * copy at position 0, then N-1 copies mutated by the ordinary operators at
- * the extinction rate, which it lends to both mutation probabilities and
- * takes back before it returns.  It makes no draw of its own and does not
- * pump messages.  The mutations run on the fast path unless the plain one
- * is forced; both make the same draws and give the same codes.
+ * copy at position 0, then N-1 copies mutated by the ordinary operators,
+ * with settings of its own whose two mutation probabilities are the
+ * extinction rate (RestartSettings).  It makes no draw of its own and does
+ * not pump messages.  The mutations are ActiveOperators()'s.
  */
 #include <cstring>
 
 #include "limits.h"
 #include "evolution/breeding.h"
 #include "genes/descriptors.h"
-#include "population/random_batch.h"
 
 namespace tesmo {
 
@@ -47,25 +45,16 @@ void CopyIndividual(const BreedContext &ctx, uint32_t s, uint32_t d) {
 
 void RepopulateFromBest(const BreedContext &ctx, uint32_t n, uint32_t nc, uint32_t ne,
                         uint32_t np, uint32_t seed) {
-    const int p = ctx.population;
-    const float savedMutation = CurrentRecord(p).mutationProbability;
-    const float savedEnumMutation = CurrentRecord(p).enumMutationProbability;
-    const float rate = CurrentRecord(p).extinctionRate;
-    WriteBoth(p, mutationProbability, rate);
-    WriteBoth(p, enumMutationProbability, rate);
-
-    const BreedingOperators &op =
-        fast::ActivePath() != fast::Path::Plain ? kFastOperators : kPlainOperators;
-    CopyIndividual(ctx, seed, 0);
+    BreedContext restart = ctx;
+    restart.settings = RestartSettings(*ctx.record);
+    const BreedingOperators &op = ActiveOperators();
+    CopyIndividual(restart, seed, 0);
     for (uint32_t k = 1; k < n; ++k) {
-        CopyIndividual(ctx, seed, k);
-        if (nc) op.mutateChromosomes(ctx, k);
-        if (ne) op.mutateEnumChromosomes(ctx, k);
-        if (np) op.mutatePools(ctx, k);
+        CopyIndividual(restart, seed, k);
+        if (nc) op.mutateChromosomes(restart, k);
+        if (ne) op.mutateEnumChromosomes(restart, k);
+        if (np) op.mutatePools(restart, k);
     }
-
-    WriteBoth(p, mutationProbability, savedMutation);
-    WriteBoth(p, enumMutationProbability, savedEnumMutation);
 }
 
 } // namespace tesmo

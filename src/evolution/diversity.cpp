@@ -37,8 +37,8 @@ void EncodeNextValue(const BreedContext &ctx, uint32_t i, uint32_t c, float v) {
 }
 
 void DiversifyChromosomes(const BreedContext &ctx, uint32_t k) {
-    const double p = ctx.record->diversityProbability;
-    const float amplitude = ctx.record->diversityAmplitude;
+    const double p = ctx.settings.diversityProbability;
+    const float amplitude = ctx.settings.diversityAmplitude;
     for (uint32_t c = 0; c < ctx.record->chromosomeCount; ++c) {
         if (UniformDraw() > p) continue;
         const ChromosomeDescriptor &d = ctx.view.curChromosomes[c];

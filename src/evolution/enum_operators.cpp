@@ -15,12 +15,27 @@
  *
  * Symbols are moved through local buffers: a column may start at an odd
  * byte offset.
+ *
+ * Each routine has a fast twin (...Fast, after the plain ones) with the
+ * same draws in the same order, taken from a DrawReader, and the firing
+ * tests as integer compares against the settings' limits.  The mapped
+ * crossover's "first position holding v" scan looks at 8 symbols per SSE2
+ * compare where the build has SSE2 (every x86 target here, the i686 one
+ * included) and is the plain scan elsewhere; either finds the same first
+ * position.  The workload that shaped them: tours of 100 cities at
+ * N = 1000, mapped crossover (a segment of about a third of the tour, each
+ * position a scan) and 100 mutation trials per offspring.
  */
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "limits.h"
 #include "evolution/breeding.h"
 #include "population/random.h"
+#include "population/random_batch.h"
 
 namespace tesmo {
 
@@ -40,8 +55,8 @@ void MapSegment(const uint16_t *a, uint16_t *c, uint32_t n, uint32_t i, uint32_t
 
 void CrossEnumChromosomes(const BreedContext &ctx, uint32_t k, uint32_t a, uint32_t b) {
     const PopulationView &v = ctx.view;
-    const double p = ctx.record->enumCrossoverProbability;
-    const bool mapped = ctx.record->enumOperatorKind == 1;
+    const double p = ctx.settings.enumCrossover.p;
+    const bool mapped = ctx.settings.mappedEnumCrossover;
     uint16_t sa[kEnumBufferSymbols], sb[kEnumBufferSymbols], sc[kEnumBufferSymbols];
     for (uint32_t e = 0; e < ctx.record->enumCount; ++e) {
         if (!ChanceDraw(p)) continue;
@@ -70,7 +85,7 @@ void CrossEnumChromosomes(const BreedContext &ctx, uint32_t k, uint32_t a, uint3
 
 void MutateEnumChromosomes(const BreedContext &ctx, uint32_t k) {
     const PopulationView &v = ctx.view;
-    const double p = ctx.record->enumMutationProbability;
+    const double p = ctx.settings.enumMutation.p;
     uint16_t s[kEnumBufferSymbols];
     for (uint32_t e = 0; e < ctx.record->enumCount; ++e) {
         const EnumDescriptor &d = v.curEnums[e];
@@ -87,6 +102,106 @@ void MutateEnumChromosomes(const BreedContext &ctx, uint32_t k) {
         }
         std::memcpy(slot, s, bytes);
     }
+}
+
+/* ---- Fast twins --------------------------------------------------------- */
+
+/* The first q < n with c[q] == v, or n; c holds n rounded up to 8. */
+static inline uint32_t FindSymbol(const uint16_t *c, uint32_t n, uint16_t v) {
+#if defined(__SSE2__)
+    const __m128i key = _mm_set1_epi16((short)v);
+    for (uint32_t q = 0; q < n; q += 8) {
+        __m128i x;
+        std::memcpy(&x, c + q, 16);
+        uint32_t hits = (uint32_t)_mm_movemask_epi8(_mm_cmpeq_epi16(x, key));
+        if (hits) {
+            uint32_t at = q + (uint32_t)__builtin_ctz(hits) / 2;
+            return at < n ? at : n;
+        }
+    }
+    return n;
+#else
+    uint32_t q = 0;
+    while (q < n && c[q] != v) ++q;
+    return q;
+#endif
+}
+
+void MapSegmentFast(const uint16_t *a, uint16_t *c, uint32_t n, uint32_t i, uint32_t j) {
+    for (uint32_t p = i; p <= j; ++p) {
+        const uint16_t v = a[p];
+        const uint32_t q = FindSymbol(c, n, v);
+        if (q == n) {
+            c[p] = v;
+        } else {
+            c[q] = c[p];
+            c[p] = v;
+        }
+    }
+}
+
+void CrossEnumChromosomesFast(const BreedContext &ctx, uint32_t k, uint32_t a, uint32_t b) {
+    const PopulationView &v = ctx.view;
+    const int32_t limit = ctx.settings.enumCrossover.limit;
+    const bool mapped = ctx.settings.mappedEnumCrossover;
+    fast::DrawReader draws(fast::ActivePath(), randomState);
+    /* Room past the length: the vector search reads whole groups of 8,
+     * whose symbols past the length it ignores. */
+    uint16_t sa[kEnumBufferSymbols8], sb[kEnumBufferSymbols8], sc[kEnumBufferSymbols8] = {};
+    for (uint32_t e = 0; e < ctx.record->enumCount; ++e) {
+        if ((int32_t)draws.Next() > limit) continue;
+        const EnumDescriptor &d = v.curEnums[e];
+        const uint32_t n = d.length, bytes = 2u * n;
+        unsigned char *out = v.nextBase + d.dataOffset + k * bytes;
+        const unsigned char *pa = v.curBase + d.dataOffset + a * bytes;
+        const unsigned char *pb = v.curBase + d.dataOffset + b * bytes;
+        if (!mapped) {
+            const uint32_t cut = draws.Index(n - 1);
+            std::memcpy(out, pa, 2u * (cut + 1));
+            std::memcpy(out + 2u * (cut + 1), pb + 2u * (cut + 1), 2u * (n - cut - 1));
+            continue;
+        }
+        std::memcpy(sa, pa, bytes);
+        std::memcpy(sb, pb, bytes);
+        std::memcpy(sc, sb, bytes);
+        uint32_t i, j;
+        draws.DistinctPair(n, &i, &j);
+        if (i > j) {
+            uint32_t t = i;
+            i = j;
+            j = t;
+        }
+        MapSegmentFast(sa, sc, n, i, j);
+        std::memcpy(out, sc, bytes);
+    }
+    SeedRandom(draws.State());
+}
+
+void MutateEnumChromosomesFast(const BreedContext &ctx, uint32_t k) {
+    const PopulationView &v = ctx.view;
+    const int32_t limit = ctx.settings.enumMutation.limit;
+    fast::DrawReader draws(fast::ActivePath(), randomState);
+    uint16_t s[kEnumBufferSymbols];
+    for (uint32_t e = 0; e < ctx.record->enumCount; ++e) {
+        const EnumDescriptor &d = v.curEnums[e];
+        const uint32_t n = d.length, bytes = 2u * n;
+        unsigned char *slot = v.nextBase + d.dataOffset + k * bytes;
+        bool copied = false;
+        for (uint32_t trial = 0; trial < n; ++trial) {
+            if ((int32_t)draws.Next() > limit) continue;
+            if (!copied) {
+                std::memcpy(s, slot, bytes);
+                copied = true;
+            }
+            uint32_t x, y;
+            draws.DistinctPair(n, &x, &y);
+            uint16_t t = s[x];
+            s[x] = s[y];
+            s[y] = t;
+        }
+        if (copied) std::memcpy(slot, s, bytes);
+    }
+    SeedRandom(draws.State());
 }
 
 } // namespace tesmo

@@ -62,7 +62,7 @@ uint32_t CrossIntegerCodes(uint32_t a, uint32_t b, const ChromosomeDescriptor &d
 
 void CrossChromosomes(const BreedContext &ctx, uint32_t k, uint32_t a, uint32_t b) {
     const PopulationView &v = ctx.view;
-    const double p = ctx.record->crossoverProbability;
+    const double p = ctx.settings.crossover.p;
     for (uint32_t c = 0; c < ctx.record->chromosomeCount; ++c) {
         if (!ChanceDraw(p)) continue;
         const ChromosomeDescriptor &d = v.curChromosomes[c];
@@ -77,7 +77,7 @@ void CrossChromosomes(const BreedContext &ctx, uint32_t k, uint32_t a, uint32_t 
 
 void MutateChromosomes(const BreedContext &ctx, uint32_t k) {
     const PopulationView &v = ctx.view;
-    const double p = ctx.record->mutationProbability;
+    const double p = ctx.settings.mutation.p;
     for (uint32_t c = 0; c < ctx.record->chromosomeCount; ++c) {
         const ChromosomeDescriptor &d = v.curChromosomes[c];
         const uint32_t w = CodeBytes(d.resolution);
@@ -90,7 +90,7 @@ void MutateChromosomes(const BreedContext &ctx, uint32_t k) {
 
 void CrossPools(const BreedContext &ctx, uint32_t k, uint32_t a, uint32_t b) {
     const PopulationView &v = ctx.view;
-    const double p = ctx.record->crossoverProbability;
+    const double p = ctx.settings.crossover.p;
     for (uint32_t q = 0; q < ctx.record->poolCount; ++q) {
         const PoolDescriptor &d = v.curPools[q];
         const uint32_t w = CodeBytes(d.resolution), bits = 8 * w;
@@ -108,7 +108,7 @@ void CrossPools(const BreedContext &ctx, uint32_t k, uint32_t a, uint32_t b) {
 
 void MutatePools(const BreedContext &ctx, uint32_t k) {
     const PopulationView &v = ctx.view;
-    const double p = ctx.record->mutationProbability;
+    const double p = ctx.settings.mutation.p;
     for (uint32_t q = 0; q < ctx.record->poolCount; ++q) {
         const PoolDescriptor &d = v.curPools[q];
         const uint32_t w = CodeBytes(d.resolution), bits = 8 * w;
@@ -122,7 +122,7 @@ void MutatePools(const BreedContext &ctx, uint32_t k) {
 
 void CrossChromosomesFast(const BreedContext &ctx, uint32_t k, uint32_t a, uint32_t b) {
     const PopulationView &v = ctx.view;
-    const int32_t limit = ChanceLimit(ctx.record->crossoverProbability);
+    const int32_t limit = ctx.settings.crossover.limit;
     fast::DrawReader draws(fast::ActivePath(), randomState);
     for (uint32_t c = 0; c < ctx.record->chromosomeCount; ++c) {
         if ((int32_t)draws.Next() > limit) continue;
@@ -139,13 +139,13 @@ void CrossChromosomesFast(const BreedContext &ctx, uint32_t k, uint32_t a, uint3
         }
         StoreCode(v.nextBase + d.dataOffset + k * w, w, child);
     }
-    randomState = draws.State();
+    SeedRandom(draws.State());
 }
 
 void MutateChromosomesFast(const BreedContext &ctx, uint32_t k) {
     const PopulationView &v = ctx.view;
     const uint32_t count = ctx.record->chromosomeCount;
-    const int32_t limit = ChanceLimit(ctx.record->mutationProbability);
+    const int32_t limit = ctx.settings.mutation.limit;
     const fast::Path path = fast::ActivePath();
     /* The chromosomes' codes are one bit stream, chromosome 0 first, in
      * whole bytes: the firing bits are made a buffer at a time and each
@@ -176,12 +176,12 @@ void MutateChromosomesFast(const BreedContext &ctx, uint32_t k) {
         if (d.isInteger && code > d.intSpan) code %= (uint32_t)d.intSpan + 1;
         StoreCode(slot, w, code);
     }
-    randomState = state;
+    SeedRandom(state);
 }
 
 void CrossPoolsFast(const BreedContext &ctx, uint32_t k, uint32_t a, uint32_t b) {
     const PopulationView &v = ctx.view;
-    const int32_t limit = ChanceLimit(ctx.record->crossoverProbability);
+    const int32_t limit = ctx.settings.crossover.limit;
     const fast::Path path = fast::ActivePath();
     uint32_t state = randomState;
     for (uint32_t q = 0; q < ctx.record->poolCount; ++q) {
@@ -193,12 +193,12 @@ void CrossPoolsFast(const BreedContext &ctx, uint32_t k, uint32_t a, uint32_t b)
                                v.curBase + d.dataOffset + b * stride, (uint32_t)d.elementCount, w,
                                limit, state);
     }
-    randomState = state;
+    SeedRandom(state);
 }
 
 void MutatePoolsFast(const BreedContext &ctx, uint32_t k) {
     const PopulationView &v = ctx.view;
-    const int32_t limit = ChanceLimit(ctx.record->mutationProbability);
+    const int32_t limit = ctx.settings.mutation.limit;
     const fast::Path path = fast::ActivePath();
     uint32_t state = randomState;
     for (uint32_t q = 0; q < ctx.record->poolCount; ++q) {
@@ -206,7 +206,7 @@ void MutatePoolsFast(const BreedContext &ctx, uint32_t k) {
         const uint32_t bytes = CodeBytes(d.resolution) * (uint32_t)d.elementCount;
         state = fast::FlipBits(path, v.nextBase + d.dataOffset + k * bytes, bytes, limit, state);
     }
-    randomState = state;
+    SeedRandom(state);
 }
 
 } // namespace tesmo

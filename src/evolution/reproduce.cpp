@@ -21,12 +21,13 @@
  * stays (stagnation tracking, elites, clone, ranking, and for 18 the
  * scaled values).
  *
- * Unless the plain path is forced (fast::ForcePath), the loop runs the
- * operators' fast twins and picks parents from a selection table, built
- * after the scaling in the next block's index array: the generation step
- * never uses that array otherwise, and it belongs to this population, so
- * a message handler's nested call on another population cannot overwrite
- * it while the step is pumping.
+ * The settings are read from the record once (MakeBreedContext), and the
+ * routines come from one table, ActiveOperators(): the fast twins unless
+ * the plain path is forced (fast::ForcePath).  The fast table picks
+ * parents from keys built after the scaling in the next block's index
+ * array: the generation step never uses that array otherwise, and it
+ * belongs to this population, so a message handler's nested call on
+ * another population cannot overwrite it while the step is pumping.
  */
 #include <cstring>
 
@@ -128,28 +129,35 @@ static uint32_t PickOnKeys(const BreedContext &ctx, const int32_t *keys, float t
     return SelectParentFast(keys, ctx.n, total);
 }
 
+/* The wheel scan needs no keys. */
+static void PrepareNothing(const float *, uint32_t, int32_t *) {}
+
 const BreedingOperators kPlainOperators = {
-    PickOnWheel,          CrossChromosomes, MutateChromosomes, CrossEnumChromosomes,
-    MutateEnumChromosomes, CrossPools,       MutatePools,
+    RankElites,           PrepareNothing,        PickOnWheel, CrossChromosomes, MutateChromosomes,
+    CrossEnumChromosomes, MutateEnumChromosomes, CrossPools,  MutatePools,
 };
 
 const BreedingOperators kFastOperators = {
-    PickOnKeys,                CrossChromosomesFast, MutateChromosomesFast, CrossEnumChromosomesFast,
-    MutateEnumChromosomesFast, CrossPoolsFast,       MutatePoolsFast,
+    RankElitesFast,           fast::PrepareSelection,    PickOnKeys,     CrossChromosomesFast,
+    MutateChromosomesFast,    CrossEnumChromosomesFast,  MutateEnumChromosomesFast,
+    CrossPoolsFast,           MutatePoolsFast,
 };
+
+const BreedingOperators &ActiveOperators() {
+    return fast::ActivePath() != fast::Path::Plain ? kFastOperators : kPlainOperators;
+}
 
 static StatusCode Generation(int p, const BreedContext &ctx) {
     PopulationRecord &rec = CurrentRecord(p);
     const PopulationView &v = ctx.view;
     const uint32_t n = ctx.n;
+    const BreedingOperators &op = ActiveOperators();
     uint32_t elites = 0;
 
-    const bool fastPath = fast::ActivePath() != fast::Path::Plain;
     if (rec.strategy == 1) {
         elites = EliteCount(rec.generationGap, n);
         std::memcpy(v.nextFitness, v.curFitness, 4u * n);
-        if (fastPath) RankElitesFast(v.nextFitness, v.rank, n, elites);
-        else RankElites(v.nextFitness, v.rank, n, elites);
+        op.rankElites(v.nextFitness, v.rank, n, elites);
     }
 
     float best;
@@ -172,8 +180,8 @@ static StatusCode Generation(int p, const BreedContext &ctx) {
     for (uint32_t k = 0; k < elites; ++k) CopyIndividual(ctx, (uint32_t)v.rank[k], k);
 
     uint32_t first = elites;
-    if (elites >= 1 && elites < n && rec.diversityProbability != 0.0f &&
-        rec.diversityAmplitude != 0.0f) {
+    if (elites >= 1 && elites < n && ctx.settings.diversityProbability != 0.0 &&
+        ctx.settings.diversityAmplitude != 0.0f) {
         CopyIndividual(ctx, (uint32_t)v.rank[0], elites);
         DiversifyChromosomes(ctx, elites);
         first = elites + 1;
@@ -186,8 +194,7 @@ static StatusCode Generation(int p, const BreedContext &ctx) {
     if (elites < n) {
         const double gap = rec.generationGap;
         int32_t *keys = (int32_t *)(v.nextBase + rec.rankOffset);
-        if (fastPath) fast::PrepareSelection(v.curFitness, n, keys);
-        const BreedingOperators &op = fastPath ? kFastOperators : kPlainOperators;
+        op.prepareSelection(v.curFitness, n, keys);
         PumpPoints pump;
         for (uint32_t k = first; k < n; ++k) {
             CopyIndividual(ctx, k, k);

@@ -47,7 +47,7 @@ StatusCode ScaleFitness(const BreedContext &ctx) {
         hi += d;
         m += d;
     }
-    const double c = ctx.record->scalingMultiple;
+    const double c = ctx.settings.scalingMultiple;
     double a = (c - 1.0) / (hi / m - 1.0);
     double b = (1.0 - a) * m;
     if (a * lo + b <= 0.0) {

@@ -1,5 +1,6 @@
 /*
- * settings.cpp - the five setters of the breeding settings.
+ * settings.cpp - the five setters of the breeding settings, and the value
+ * the generation step breeds with.
  *
  * A setter tests its arguments one at a time, in argument order, and stores
  * each into both records as soon as it passes, so a refusal of a later
@@ -7,16 +8,41 @@
  * acceptance tests: -0.0 passes a bound closed at 0 and is stored as
  * received, an open bound refuses both zeros, and NaN and infinities pass
  * no test.  Setters work on the records alone and never lock.
+ *
+ * The generation step does not read the settings where it uses them: it
+ * takes them from the record once, as one BreedSettings value, with the
+ * firing limit of each probability worked out.
  */
+#include "evolution/breeding.h"
 #include "frame/frame.h"
 #include "population/record.h"
 
 namespace tesmo {
 
+BreedSettings GenerationSettings(const PopulationRecord &rec) {
+    BreedSettings s;
+    s.crossover = MakeChance(rec.crossoverProbability);
+    s.mutation = MakeChance(rec.mutationProbability);
+    s.enumCrossover = MakeChance(rec.enumCrossoverProbability);
+    s.enumMutation = MakeChance(rec.enumMutationProbability);
+    s.mappedEnumCrossover = rec.enumOperatorKind == 1;
+    s.diversityProbability = rec.diversityProbability;
+    s.diversityAmplitude = rec.diversityAmplitude;
+    s.scalingMultiple = rec.scalingMultiple;
+    return s;
+}
+
+BreedSettings RestartSettings(const PopulationRecord &rec) {
+    BreedSettings s = GenerationSettings(rec);
+    s.mutation = MakeChance(rec.extinctionRate);
+    s.enumMutation = s.mutation;
+    return s;
+}
+
 /* 0 <= v <= 1 */
-inline bool ClosedUnit(float v) { return v >= 0.0f && v <= 1.0f; }
+static bool ClosedUnit(float v) { return v >= 0.0f && v <= 1.0f; }
 /* 0 < v <= 1 */
-inline bool OpenUnit(float v) { return v > 0.0f && v <= 1.0f; }
+static bool OpenUnit(float v) { return v > 0.0f && v <= 1.0f; }
 
 } // namespace tesmo
 

@@ -37,7 +37,7 @@ StatusCode CheckWritablePopulation(int p) {
 void MessagePump() {
     const uint32_t saved = randomState;
     platform::PumpMessages();
-    randomState = saved;
+    SeedRandom(saved);
 }
 
 void InitialiseLibrary() {

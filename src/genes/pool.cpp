@@ -62,7 +62,7 @@ extern "C" TESMO_API int16_t TESMO_CALL MakeChromosomePool(int16_t *population, 
         const uint32_t codes = n * (uint32_t)count;
         const fast::Path path = fast::ActivePath();
         if (path != fast::Path::Plain) {
-            randomState = fast::FillRealCodes(path, cur, next, codes, res, randomState);
+            SeedRandom(fast::FillRealCodes(path, cur, next, codes, res, randomState));
         } else {
             for (uint32_t k = 0; k < codes; ++k) {
                 uint32_t code = RandomRealCode(res);

@@ -20,6 +20,7 @@
 
 namespace tesmo {
 
+/* Read anywhere; written only here, by SeedRandom and the draws. */
 extern uint32_t randomState;
 
 constexpr uint32_t kRandomMultiplier = 214013u;
@@ -27,6 +28,9 @@ constexpr uint32_t kRandomIncrement = 2531011u;
 constexpr double kInverse32767 = 1.0 / 32767.0;     /* 3.0518509475997192e-05 */
 constexpr double kMinusTwoOver32767 = -2.0 / 32767.0;
 
+/* The one writer of the state besides the draws below: seeding, the
+ * restore after a message pump, and the batch kernels, which draw on a copy
+ * and hand back the state after their last draw. */
 inline void SeedRandom(uint32_t state) { randomState = state; }
 
 /* One raw draw, 0..32767. */

@@ -1,11 +1,12 @@
 /*
- * random_batch.cpp - the path switch, the dispatchers, and the plain and
- * portable batch kernels.
+ * random_batch.cpp - the path switch, the dispatchers, and the portable
+ * batch kernels.
  *
  * The portable kernels run eight generator chains, each eight draws
  * apart, so eight multiply-adds are in flight where the serial generator
- * has one; that is what a CPU without wide vectors can overlap.  The plain kernels are the serial generator itself,
- * kept as the reference the kernel tests compare with.
+ * has one; that is what a CPU without wide vectors can overlap.  The
+ * serial references they are tested against are the tests' own
+ * (tests/unit/fast_kernels.cpp).
  */
 #include "limits.h"
 #include "population/random_batch.h"
@@ -29,53 +30,6 @@ bool CpuHasAvx2() {
 #else
     return false;
 #endif
-}
-
-/* Serial kernels: one draw after another, as the plain operators draw. */
-uint32_t RawDrawsSerial(uint32_t state, uint16_t *out, uint32_t count) {
-    for (uint32_t i = 0; i < count; ++i) {
-        state = state * kRandomMultiplier + kRandomIncrement;
-        out[i] = (uint16_t)RawOfState(state);
-    }
-    return state;
-}
-
-uint32_t FlipBitsSerial(unsigned char *bytes, uint32_t byteCount, int32_t limit, uint32_t state) {
-    for (uint32_t i = 0; i < byteCount; ++i) {
-        uint32_t m = 0;
-        for (uint32_t bit = 0; bit < 8; ++bit) {
-            state = state * kRandomMultiplier + kRandomIncrement;
-            if ((int32_t)RawOfState(state) <= limit) m |= 1u << bit;
-        }
-        bytes[i] = (unsigned char)(bytes[i] ^ m);
-    }
-    return state;
-}
-
-uint32_t FillRealCodesSerial(unsigned char *first, unsigned char *second, uint32_t count,
-                             int32_t resolution, uint32_t state) {
-    auto draw = [&state]() {
-        state = state * kRandomMultiplier + kRandomIncrement;
-        return RawOfState(state);
-    };
-    for (uint32_t k = 0; k < count; ++k) {
-        if (resolution == 1) {
-            first[k] = second[k] = (unsigned char)(draw() & 0xFFu);
-        } else {
-            uint32_t low = (draw() >= 16384u ? 0x8000u : 0u);
-            low += draw();
-            uint32_t code = low;
-            if (resolution == 3) {
-                uint32_t high = (draw() >= 16384u ? 0x8000u : 0u);
-                high += draw();
-                code = high * 65536u + low;
-            }
-            const uint32_t bytes = CodeBytes(resolution);
-            std::memcpy(first + k * bytes, &code, bytes); /* little-endian low bytes */
-            std::memcpy(second + k * bytes, &code, bytes);
-        }
-    }
-    return state;
 }
 
 } // namespace
@@ -172,7 +126,6 @@ uint32_t RawDraws(Path path, uint32_t state, uint16_t *out, uint32_t count) {
 #if TESMO_AVX2_PATH
     if (path == Path::Avx2) return RawDrawsAvx2(state, out, count);
 #endif
-    if (path == Path::Plain) return RawDrawsSerial(state, out, count);
     return RawDrawsPortable(state, out, count);
 }
 
@@ -181,7 +134,6 @@ uint32_t FlipBits(Path path, unsigned char *bytes, uint32_t byteCount, int32_t l
 #if TESMO_AVX2_PATH
     if (path == Path::Avx2) return FlipBitsAvx2(bytes, byteCount, limit, state);
 #endif
-    if (path == Path::Plain) return FlipBitsSerial(bytes, byteCount, limit, state);
     return FlipBitsPortable(bytes, byteCount, limit, state);
 }
 
@@ -190,7 +142,6 @@ uint32_t FillRealCodes(Path path, unsigned char *first, unsigned char *second, u
 #if TESMO_AVX2_PATH
     if (path == Path::Avx2) return FillRealCodesAvx2(first, second, count, resolution, state);
 #endif
-    if (path == Path::Plain) return FillRealCodesSerial(first, second, count, resolution, state);
     return FillRealCodesPortable(first, second, count, resolution, state);
 }
 

@@ -60,7 +60,11 @@ Path ActivePath();
  * force. */
 Path ForcePath(Path path);
 
-/* count raw draws (0..32767) after state into out; count a multiple of
+/* The dispatchers run the AVX2 kernel on Path::Avx2 and the portable one
+ * otherwise: the plain path has no batch kernels, it is the routines that
+ * draw one at a time.
+ *
+ * count raw draws (0..32767) after state into out; count a multiple of
  * 32, out room for count values.  Returns the state after them. */
 uint32_t RawDraws(Path path, uint32_t state, uint16_t *out, uint32_t count);
 

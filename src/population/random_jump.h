@@ -19,7 +19,6 @@
 #define TESMO_POPULATION_RANDOM_JUMP_H
 
 #include <cstdint>
-#include <cstring>
 
 #include "population/random.h"
 
@@ -34,13 +33,6 @@ struct Jump {
 /* first, then second. */
 constexpr Jump ComposeJumps(Jump first, Jump second) {
     return Jump{second.a * first.a, second.a * first.c + second.c};
-}
-
-/* The map of k steps, by repeated composition (compile time or small k). */
-constexpr Jump StepJump(uint32_t k) {
-    Jump j{1u, 0u};
-    for (uint32_t i = 0; i < k; ++i) j = ComposeJumps(j, Jump{kRandomMultiplier, kRandomIncrement});
-    return j;
 }
 
 /* Jumps of 0..64 steps: lane set-up and the tails of every fast kernel. */
@@ -80,8 +72,9 @@ inline uint32_t RawOfState(uint32_t state) { return (state >> 16) & 0x7FFFu; }
 /* The largest raw draw r for which ChanceDraw(p) fires, or -1 when none
  * does (p below 0).  The predicate is monotone in r (r * (1/32767) rounds
  * monotonically), so a binary search over the predicate itself finds the
- * edge; a NaN p fires on every draw and gives 32767. */
-inline int32_t ChanceLimitUncached(double p) {
+ * edge; a NaN p fires on every draw and gives 32767.  Fifteen steps: the
+ * breeding settings work each limit out once per generation. */
+inline int32_t ChanceLimit(double p) {
     auto fires = [p](int32_t r) { return !((double)r * kInverse32767 > p); };
     if (!fires(0)) return -1;
     if (fires(32767)) return 32767;
@@ -92,28 +85,6 @@ inline int32_t ChanceLimitUncached(double p) {
         else hi = mid;
     }
     return lo;
-}
-
-/* ChanceLimitUncached with a small memo: every offspring asks again for
- * the crossover, mutation and enum probabilities, in turn, so four
- * entries hold them all.  The memo is a pure function of its keys, so a
- * nested call (through the message pump) that replaces entries cannot
- * make it wrong. */
-inline int32_t ChanceLimit(double p) {
-    constexpr int kEntries = 4;
-    static uint64_t keys[kEntries];
-    static int32_t limits[kEntries];
-    static int used = 0, next = 0;
-    uint64_t bits;
-    std::memcpy(&bits, &p, 8);
-    for (int i = 0; i < used; ++i)
-        if (keys[i] == bits) return limits[i];
-    const int32_t limit = ChanceLimitUncached(p);
-    keys[next] = bits;
-    limits[next] = limit;
-    next = (next + 1) % kEntries;
-    if (used < kEntries) ++used;
-    return limit;
 }
 
 /* Lanes of the batch kernels may carry y = 2s instead of the state s: y
@@ -127,15 +98,6 @@ inline uint32_t FiringForm(uint32_t state) { return (state + state) ^ 0x80000000
 /* z at most this (signed) fires; limit 0..32767. */
 inline int32_t FiringThreshold(int32_t limit) {
     return (int32_t)((((uint32_t)limit << 17) | 0x1FFFFu) ^ 0x80000000u);
-}
-
-/* The firing test of a whole state word: bits 16..30 compared with the
- * limit, as one signed compare.  limit -1 never fires, 32767 always. */
-inline int32_t StateThreshold(int32_t limit) {
-    return (int32_t)(((uint32_t)limit << 16) | 0xFFFFu);
-}
-inline bool StateFires(uint32_t state, int32_t threshold) {
-    return (int32_t)(state & 0x7FFF0000u) <= threshold;
 }
 
 } // namespace tesmo

@@ -30,6 +30,35 @@ uint32_t Serial(uint32_t state, uint32_t k) {
     return state;
 }
 
+/* The serial references of the batch kernels: one draw after another, as
+ * the plain operators draw. */
+uint32_t RawDrawsSerial(uint32_t state, uint16_t *out, uint32_t count) {
+    for (uint32_t i = 0; i < count; ++i) {
+        state = state * kRandomMultiplier + kRandomIncrement;
+        out[i] = (uint16_t)RawOfState(state);
+    }
+    return state;
+}
+
+uint32_t FlipBitsSerial(unsigned char *bytes, uint32_t byteCount, int32_t limit, uint32_t state) {
+    for (uint32_t i = 0; i < byteCount; ++i) {
+        uint32_t m = 0;
+        for (uint32_t bit = 0; bit < 8; ++bit) {
+            state = state * kRandomMultiplier + kRandomIncrement;
+            if ((int32_t)RawOfState(state) <= limit) m |= 1u << bit;
+        }
+        bytes[i] = (unsigned char)(bytes[i] ^ m);
+    }
+    return state;
+}
+
+/* The firing test of a whole state word: bits 16..30 compared with the
+ * limit, as one signed compare.  limit -1 never fires, 32767 always. */
+int32_t StateThreshold(int32_t limit) { return (int32_t)(((uint32_t)limit << 16) | 0xFFFFu); }
+bool StateFires(uint32_t state, int32_t threshold) {
+    return (int32_t)(state & 0x7FFF0000u) <= threshold;
+}
+
 /* Probabilities where the firing test changes: the ends, NaN, negative
  * values, exact draw values and their neighbours, random floats. */
 std::vector<double> Probabilities(Rng &rng) {
@@ -72,15 +101,14 @@ TEST_CASE(chance_limit_is_the_firing_predicate) {
     CHECK_SEED(seed);
     Rng rng(seed, 1);
     for (double p : Probabilities(rng)) {
-        int32_t limit = ChanceLimitUncached(p);
-        CHECK_EQ(ChanceLimit(p), limit);
+        int32_t limit = ChanceLimit(p);
         bool ok = true;
         for (int32_t r = 0; r < 32768; ++r) {
             bool fires = !((double)r * kInverse32767 > p);
             if (fires != (r <= limit)) ok = false;
         }
         CHECK(ok);
-        /* The same through the state test of the kernels. */
+        /* The same as one compare of the whole state word. */
         const int32_t threshold = StateThreshold(limit);
         for (int i = 0; i < 64; ++i) {
             uint32_t state = rng.Next();
@@ -125,7 +153,7 @@ TEST_CASE(raw_draws_on_every_path) {
         for (int t = 0; t < 50; ++t) {
             uint32_t s = rng.Next(), count = 32 * (1 + rng.Below(40));
             std::vector<uint16_t> a(count), b(count);
-            uint32_t ea = fast::RawDraws(Path::Plain, s, a.data(), count);
+            uint32_t ea = RawDrawsSerial(s, a.data(), count);
             uint32_t eb = fast::RawDraws(path, s, b.data(), count);
             CHECK_EQ(ea, eb);
             CHECK(a == b);
@@ -145,9 +173,9 @@ TEST_CASE(firing_bits_on_every_path) {
             std::vector<unsigned char> a(bytes + 16), b;
             for (auto &x : a) x = (unsigned char)rng.Next();
             b = a;
-            /* Offset 1..3 so no alignment is assumed. */
+            /* Offset 0..3 so no alignment is assumed. */
             uint32_t at = rng.Below(4);
-            uint32_t ea = fast::FlipBits(Path::Plain, a.data() + at, bytes, limit, s);
+            uint32_t ea = FlipBitsSerial(a.data() + at, bytes, limit, s);
             uint32_t eb = fast::FlipBits(path, b.data() + at, bytes, limit, s);
             CHECK_EQ(ea, eb);
             CHECK(a == b);

@@ -105,6 +105,7 @@ TEST_CASE(fast_twins_equal_the_plain_routines) {
             rec.enumCrossoverProbability = Probability(rng);
             rec.enumMutationProbability = Probability(rng);
             rec.enumOperatorKind = (int32_t)rng.Below(2);
+            bred.ctx.settings = GenerationSettings(rec);
             const uint32_t k = rng.Below(ctx.n), a = rng.Below(ctx.n), b = rng.Below(ctx.n);
             CopyIndividual(ctx, rng.Below(ctx.n), k);
             const uint32_t state = rng.Next();

@@ -105,7 +105,7 @@ TEST_CASE(mutation_draws_every_bit_and_folds_integers) {
     CHECK_EQ(b.Get(true, 3, 3), 0);          /* 65535 mod 1 */
     /* Exactly 8 + 16 + 32 + 16 draws, whatever the probability. */
     for (float p : {1.0f, 0.0f, 0.3f}) {
-        CurrentRecord(fx.p).mutationProbability = p;
+        b.ctx.settings.mutation = MakeChance(p);
         SetGenSeed(&seed);
         MutateChromosomes(b.ctx, 3);
         uint32_t after = randomState;
@@ -133,7 +133,7 @@ TEST_CASE(pool_operators_work_element_by_element) {
     int kept = 0;
     for (uint32_t j = 0; j < 1000; ++j) kept += element(true, 2, j) == element(false, 2, j);
     CHECK(kept > 400 && kept < 600); /* about half the elements are crossed */
-    CurrentRecord(fx.p).mutationProbability = 1.0f;
+    b.ctx.settings.mutation = MakeChance(1.0f);
     MutatePools(b.ctx, 3);
     for (uint32_t j = 0; j < 1000; j += 97) CHECK_EQ(element(true, 3, j), 0xFFFFu & ~element(false, 3, j) );
 }
@@ -168,7 +168,7 @@ TEST_CASE(enum_operators_on_permutations) {
     CHECK_SEED(seed);
     Bred b(fx.p);
     for (int round = 0; round < 200; ++round) {
-        CurrentRecord(fx.p).enumOperatorKind = 1;
+        b.ctx.settings.mappedEnumCrossover = true;
         CrossEnumChromosomes(b.ctx, 5, round % 5, (round * 3) % 5);
         MutateEnumChromosomes(b.ctx, 5);
         bool seen[30] = {false};
@@ -177,14 +177,14 @@ TEST_CASE(enum_operators_on_permutations) {
         for (bool s : seen) all = all && s;
         CHECK(all);
         /* One-point crossover of length 2 always cuts at 0: A[0], B[1]. */
-        CurrentRecord(fx.p).enumOperatorKind = 0;
+        b.ctx.settings.mappedEnumCrossover = false;
         CrossEnumChromosomes(b.ctx, 4, 0, 1);
         CHECK_EQ(b.Symbols(true, 1, 4)[0], b.Symbols(false, 1, 0)[0]);
         CHECK_EQ(b.Symbols(true, 1, 4)[1], b.Symbols(false, 1, 1)[1]);
     }
     /* The same parent twice gives that parent, for both kinds. */
     for (int32_t kind : {0, 1}) {
-        CurrentRecord(fx.p).enumOperatorKind = kind;
+        b.ctx.settings.mappedEnumCrossover = kind == 1;
         CrossEnumChromosomes(b.ctx, 5, 2, 2);
         CHECK(std::memcmp(b.Symbols(true, 0, 5), b.Symbols(false, 0, 2), 60) == 0);
     }
