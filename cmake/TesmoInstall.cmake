@@ -7,7 +7,7 @@
 #                  import library and the module-definition file), the CMake
 #                  package (find_package(tesmo32) gives tesmo32::tesmo32) and
 #                  the pkg-config file tesmo32.pc
-#   documentation  docs/*.md and the VBA module
+#   documentation  docs/*.md, the VBA module and its example, the licence
 #
 # On Linux the layout is the usual one under the prefix (include/, lib/,
 # lib/cmake/tesmo32/, lib/pkgconfig/, share/doc/TESMO32/, share/tesmo32/vba/).
@@ -16,12 +16,15 @@
 # and win64 presets and packs both trees into one archive:
 #
 #   TESMO32-<version>-windows/
-#     LICENSE
-#     win32/  bin/TESMO32.dll  lib/libTESMO32.dll.a  lib/TESMO32.def
-#             include/tesmo32.h  lib/cmake/tesmo32/  lib/pkgconfig/tesmo32.pc
+#     README.md  LICENSE
+#     win32/  bin/TESMO32.dll  lib/TESMO32.lib  lib/libTESMO32.dll.a
+#             lib/TESMO32.def  include/tesmo32.h  lib/cmake/tesmo32/
+#             lib/pkgconfig/tesmo32.pc
 #     win64/  the same for 64-bit Windows
-#     docs/   api.md  hosts.md
-#     vba/    TESMO32.bas
+#     docs/   api.md  hosts.md  guide.md
+#     vba/    TESMO32.bas  CircleTour.bas
+#
+# tests/tools/check-package.cmake lists and checks the archive.
 #
 # cpack run in one Windows build tree alone makes the same archive with that
 # tree's architecture only.
@@ -93,9 +96,17 @@ install(FILES ${CMAKE_CURRENT_BINARY_DIR}/tesmo32.pc
 # --- documentation ------------------------------------------------------
 
 install(FILES ${PROJECT_SOURCE_DIR}/docs/api.md ${PROJECT_SOURCE_DIR}/docs/hosts.md
+        ${PROJECT_SOURCE_DIR}/docs/guide.md
     DESTINATION ${TESMO_DOC_INSTALL_DIR} COMPONENT documentation)
 install(FILES ${PROJECT_SOURCE_DIR}/bindings/vba/TESMO32.bas
+        ${PROJECT_SOURCE_DIR}/examples/vba/CircleTour.bas
     DESTINATION ${TESMO_VBA_INSTALL_DIR} COMPONENT documentation)
+# The Windows package opens with its own README: what is in it, and a quick
+# start from copying the DLL to calling it from VBA.
+if(WIN32)
+    install(FILES ${PROJECT_SOURCE_DIR}/docs/windows-package.md
+        DESTINATION . RENAME README.md COMPONENT documentation)
+endif()
 # The licence goes with every package: beside the docs on Linux, at the
 # top of the Windows ZIP.
 if(WIN32)

@@ -23,6 +23,8 @@ foreach(tool ar ranlib nm objdump dlltool strip)
     string(TOUPPER ${tool} upper)
     find_program(CMAKE_${upper} NAMES ${TESMO_MINGW_TRIPLET}-${tool} REQUIRED)
 endforeach()
+# windres compiles the DLL's version resource.
+find_program(CMAKE_RC_COMPILER NAMES ${TESMO_MINGW_TRIPLET}-windres REQUIRED)
 
 set(CMAKE_FIND_ROOT_PATH /usr/${TESMO_MINGW_TRIPLET})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)

@@ -45,6 +45,9 @@ fi
 # without its recommends: the tests need no fonts, sound or OpenGL.
 if wants win32 || wants win64; then
     packages+=(binutils-mingw-w64-i686 binutils-mingw-w64-x86-64 wine)
+    # llvm-dlltool makes the MSVC import library TESMO32.lib; llvm-nm and
+    # llvm-readobj check it and the DLL's sections and version resource.
+    packages+=(llvm)
 fi
 if wants win32; then
     packages+=(g++-mingw-w64-i686-win32 wine32:i386)

@@ -1,16 +1,33 @@
 #!/bin/sh
 # package-windows.sh - build TESMO32.dll for 32-bit and 64-bit Windows and pack
-# both, with their import libraries, .def files, the header, the CMake and
-# pkg-config files, the VBA module and the docs, into one ZIP:
+# both, with their import libraries (MinGW's and Microsoft's), .def files,
+# the header, the CMake and pkg-config files, the VBA module and its
+# example, the docs, a README with a quick start and the licence, into one
+# ZIP:
 #
 #   build/package/TESMO32-<version>-windows.zip
 #
-# Needs CMake 3.25+ and the MinGW-w64 cross compilers (Debian:
-# g++-mingw-w64-i686 g++-mingw-w64-x86-64).  Layout: docs/hosts.md.
+#   scripts/package-windows.sh [-j N]     N parallel build jobs (default: all cores)
+#
+# Needs CMake 3.25+, the MinGW-w64 cross compilers and llvm-dlltool
+# (scripts/install-deps.sh win32 win64).  Layout: docs/windows-package.md;
+# tests/tools/check-package.cmake checks the archive.
 set -eu
 cd "$(dirname "$0")/.."
 root=$(pwd)
 jobs=$(nproc 2>/dev/null || echo 2)
+while [ $# -gt 0 ]; do
+    case $1 in
+        -j) [ $# -ge 2 ] || { echo "package-windows.sh: -j needs a number" >&2; exit 2; }
+            jobs=$2; shift 2 ;;
+        -j*) jobs=${1#-j}; shift ;;
+        -h|--help) sed -n '2,14p' "$0"; exit 0 ;;
+        *) echo "package-windows.sh: unknown argument '$1' (usage: -j N)" >&2; exit 2 ;;
+    esac
+done
+case $jobs in
+    ''|*[!0-9]*|0) echo "package-windows.sh: -j takes a positive number, not '$jobs'" >&2; exit 2 ;;
+esac
 
 for preset in win32 win64; do
     echo "== $preset" >&2
@@ -21,6 +38,7 @@ done
 # One archive from both build trees: each tree's library under its own
 # folder, the documentation once at the top.
 mkdir -p build/package
+rm -f build/package/*.zip
 cpack --config build/win64/CPackConfig.cmake -G ZIP -B "$root/build/package" \
     -D "CPACK_INSTALL_CMAKE_PROJECTS=$root/build/win32;TESMO32;library;/win32;$root/build/win64;TESMO32;library;/win64;$root/build/win64;TESMO32;documentation;/"
 rm -rf build/package/_CPack_Packages

@@ -192,6 +192,25 @@ done
 
 # --- Summary --------------------------------------------------------------------
 
+# The Windows package, once both Windows legs passed: built from their
+# trees and checked file by file (tests/tools/check-package.cmake).
+package_note=""
+if [ "${status[win32]:-}" = passed ] && [ "${status[win64]:-}" = passed ]; then
+    say "package"
+    if bash scripts/package-windows.sh -j "$jobs" \
+        && cmake -DZIP="$PWD/build/package/TESMO32-$(sed -n 's/^project(TESMO32 VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)-windows.zip" \
+            -DWORK="$PWD/build/package/check" \
+            -DVERSION="$(sed -n 's/^project(TESMO32 VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)" \
+            -DLLVM_NM="$(command -v llvm-nm || command -v llvm-nm-14)" \
+            -DLLVM_READOBJ="$(command -v llvm-readobj || command -v llvm-readobj-14)" \
+            -P tests/tools/check-package.cmake; then
+        package_note="passed   the ZIP holds and passes everything it promises"
+    else
+        package_note="failed   scripts/package-windows.sh or tests/tools/check-package.cmake"
+        failed=1
+    fi
+fi
+
 say "summary"
 skipped=0
 for leg in "${legs[@]}"; do
@@ -199,6 +218,7 @@ for leg in "${legs[@]}"; do
     [ "${status[$leg]}" = skipped ] && skipped=1
 done
 # Test executables summed over the legs that ran.
+[ -n "$package_note" ] && printf '  %-16s %s\n' package "$package_note"
 echo "tests: $tests_passed passed, $tests_failed failed"
 if [ $skipped -eq 1 ] && $ci; then
     echo "CI=true: a skipped leg is a failure"

@@ -120,7 +120,7 @@ static double evaluate(int16_t p, int16_t i, const Settings *s) {
 
 int main(int argc, char **argv) {
     static Problem problem = {
-        "subset", "0/1 knapsack, 100 strongly correlated items",
+        "subset", "0/1 knapsack, 250 strongly correlated items",
         "1: scalar genes, repaired and stored back; 0: penalty instead; 3, 2: the same, enum genes",
         0.0, 0, "%.0f", declare, evaluate};
     Settings s;
