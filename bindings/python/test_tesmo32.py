@@ -78,7 +78,8 @@ class ModuleFunctions(TestCase):
     def test_size_of(self):
         self.assertEqual([tesmo32.size_of(s) for s in (1, 2, 3, 4)], [36, 12, 108, 27648])
         error = self.assertStatus(tesmo32.StatusUnavailable, tesmo32.size_of, 5)
-        self.assertEqual(str(error), "GetSize: StatusUnavailable (1)")
+        self.assertEqual(str(error), "GetSize: StatusUnavailable (1): "
+                         "no free population slot; GetSize selector not 1..4")
         self.assertEqual(error.operation, "GetSize")
 
     def test_tour_length(self):

@@ -58,10 +58,15 @@ if(NOT PKG_CONFIG)
 endif()
 set(ENV{PKG_CONFIG_PATH} ${pc_dir})
 unset(ENV{PKG_CONFIG_LIBDIR})
+# The command of docs/hosts.md, run path included, so that the consumer
+# runs as built, with no LD_LIBRARY_PATH:
+#   cc host.c $(pkg-config --cflags --libs tesmo32) -Wl,-rpath,$(pkg-config --variable=libdir tesmo32)
 run("pkg-config" ${PKG_CONFIG} --cflags --libs tesmo32)
 separate_arguments(flags UNIX_COMMAND "${run_output}")
+run("pkg-config libdir" ${PKG_CONFIG} --variable=libdir tesmo32)
+string(STRIP "${run_output}" pc_libdir)
 run("compiling the pkg-config consumer" ${C_COMPILER} ${CONSUMER}/consumer.c ${flags}
-    -o ${WORK}/pkg-config-consumer)
-set(ENV{LD_LIBRARY_PATH} ${lib_dir})
+    -Wl,-rpath,${pc_libdir} -o ${WORK}/pkg-config-consumer)
+unset(ENV{LD_LIBRARY_PATH})
 run("running the pkg-config consumer" ${WORK}/pkg-config-consumer)
 message(STATUS "pkg-config: ${run_output}")
