@@ -131,6 +131,7 @@ STATUS_REASONS = {
     35: "diversity amplitude not in [0, 1]",
     36: "extinction threshold negative",
     37: "extinction rate not in [0, 1]",
+    41: "pump interval below 1",
 }
 
 
