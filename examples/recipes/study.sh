@@ -8,6 +8,7 @@
 #   bash examples/recipes/study.sh [build/linux/bin] [jobs]
 #
 # About 3 minutes of CPU in all; the runs go JOBS at a time (default 4).
+# Last, the tour with a host-side 2-opt search, at three budgets.
 set -eu
 bin=${1:-build/linux/bin}
 jobs=${2:-4}
@@ -87,3 +88,13 @@ table ordering 1000000 \
     "no restart|--restart-after 32767" \
     "restart after 20|--restart-after 20" \
     "scaling 4|--scaling 4"
+
+# The tour again, with a host-side local search: every tour improved by
+# 2-opt moves and stored back.  Far fewer evaluations are needed; one
+# generation (200 evaluations) shows what the local search alone gives.
+printf '\nordering with 2-opt stored back (--option 2), 10 seeds\n\n'
+printf '| evaluations | best | median | worst |\n|---|---|---|---|\n'
+for budget in 200 2000 10000; do
+    "$bin/recipe_ordering" --option 2 --evaluations "$budget" | tail -n 1 \
+        | sed -E "s/^best ([^,]+), median ([^,]+), worst ([^ ]+) over.*/| $budget | \1 | \2 | \3 |/"
+done
