@@ -2,7 +2,7 @@
 # library must hold.
 #
 #   cmake -DDLL=<TESMO32.dll> -DIMPORT_LIBRARY=<TESMO32.lib> -DDEF=<TESMO32.def>
-#         -DDECORATED=ON|OFF -DVERSION=<x.y.z> -DLLVM_NM=<llvm-nm>
+#         -DDECORATED=ON|OFF -DVERSION=<x.y.z> [-DSTRIPPED=ON|OFF] -DLLVM_NM=<llvm-nm>
 #         -DLLVM_READOBJ=<llvm-readobj> -P check-windows-dll.cmake
 #
 #   - the DLL has no debug section;
@@ -36,11 +36,14 @@ function(tool_output out)
     set(${out} "${text}" PARENT_SCOPE)
 endfunction()
 
-# 1. No debug sections.
-tool_output(sections ${LLVM_READOBJ} --sections ${DLL})
-string(REGEX MATCHALL "Name: \\.debug[^ \n]*" debug "${sections}")
-if(debug)
-    message(FATAL_ERROR "${DLL} keeps debug sections: ${debug}")
+# 1. No debug sections (in the shipped configurations; -DSTRIPPED=OFF for
+#    a debug build).
+if(NOT DEFINED STRIPPED OR STRIPPED)
+    tool_output(sections ${LLVM_READOBJ} --sections ${DLL})
+    string(REGEX MATCHALL "Name: \\.debug[^ \n]*" debug "${sections}")
+    if(debug)
+        message(FATAL_ERROR "${DLL} keeps debug sections: ${debug}")
+    endif()
 endif()
 
 # 2. The version resource, and its strings in UTF-16.
