@@ -359,6 +359,65 @@ TESMO_API int16_t TESMO_CALL Reproduce(int16_t *population);
  * (*positions below 1: nothing changes). */
 TESMO_API int16_t TESMO_CALL SetPumpInterval(int16_t *positions);
 
+/* ---------------------------------------------------------------------------
+ * Whole-population exchange.  Each operation reads or writes one gene, or
+ * the fitness, of every individual in one call, through a host array in
+ * individual order: N values, or N x count for a pool (element j of
+ * individual i at i * elementCount + j) and N x length for an enum
+ * chromosome (symbol j of individual i at i * length + j).
+ *   - A Get writes exactly what N single Gets would, bit for bit.
+ *   - A Put tests every value first and then stores all of them or none:
+ *     it refuses with the status the first failing single Put would give,
+ *     in individual order, and then nothing has changed.
+ *   - While the population is busy the Puts answer StatusPopulationBusy and
+ *     the Gets are served, as their single twins are.
+ * ------------------------------------------------------------------------- */
+
+/* GetAllFitness: values[i] = fitness of individual i, for every i.
+ * Returns StatusOk, StatusBadPopulation. */
+TESMO_API int16_t TESMO_CALL GetAllFitness(int16_t *population, float *values);
+
+/* PutAllFitness: store values[i] as the fitness of individual i, bit for
+ * bit.  Returns StatusOk, StatusBadPopulation, StatusPopulationBusy. */
+TESMO_API int16_t TESMO_CALL PutAllFitness(int16_t *population, float *values);
+
+/* GetAllChromosome: values[i] = individual i's value of the chromosome.
+ * Returns StatusOk, StatusBadPopulation, StatusBadChromosome. */
+TESMO_API int16_t TESMO_CALL GetAllChromosome(int16_t *population, int16_t *chromosome,
+                                             float *values);
+
+/* PutAllChromosome: encode values[i] as individual i's code, for every i,
+ * or nothing.  Returns StatusOk, StatusBadPopulation, StatusPopulationBusy,
+ * StatusBadChromosome, StatusValueOutOfRange (some value outside the closed
+ * range, or NaN: nothing stored). */
+TESMO_API int16_t TESMO_CALL PutAllChromosome(int16_t *population, int16_t *chromosome,
+                                             float *values);
+
+/* GetAllChromosomePool: decode every individual's vector into
+ * values[0..N*elementCount-1].  Returns StatusOk, StatusBadPopulation,
+ * StatusBadPool. */
+TESMO_API int16_t TESMO_CALL GetAllChromosomePool(int16_t *population, int16_t *pool,
+                                                 float *values);
+
+/* PutAllChromosomePool: encode values[0..N*elementCount-1] as every
+ * individual's vector, or nothing.  Returns StatusOk, StatusBadPopulation,
+ * StatusPopulationBusy, StatusBadPool, StatusPoolValueOutOfRange (some
+ * element outside the range, or NaN: nothing stored). */
+TESMO_API int16_t TESMO_CALL PutAllChromosomePool(int16_t *population, int16_t *pool,
+                                                 float *values);
+
+/* GetAllEnumChromosome: copy every individual's symbols into
+ * symbols[0..N*length-1].  Returns StatusOk, StatusBadPopulation,
+ * StatusBadEnumChromosome. */
+TESMO_API int16_t TESMO_CALL GetAllEnumChromosome(int16_t *population, int16_t *number,
+                                                 uint16_t *symbols);
+
+/* PutAllEnumChromosome: store symbols[0..N*length-1] as they are (not
+ * checked against the value count).  Returns StatusOk, StatusBadPopulation,
+ * StatusPopulationBusy, StatusBadEnumChromosome. */
+TESMO_API int16_t TESMO_CALL PutAllEnumChromosome(int16_t *population, int16_t *number,
+                                                 uint16_t *symbols);
+
 #if !defined(_WIN32)
 /* SetMessageHook (non-Windows builds only): install the function that the
  * long operations call where they pump messages (every pump point, or every

@@ -4,12 +4,12 @@
  * population: shared by posix/reentry.cpp (the message hook) and
  * win/reentry.cpp (a window procedure of a message-only window).
  *
- * One sweep calls, on the busy population, the 14 operations that change
+ * One sweep calls, on the busy population, the 18 operations that change
  * it (each must answer StatusPopulationBusy, also with malformed arguments,
- * since the population is tested first), its 8 reads (each served, with
+ * since the population is tested first), its 11 reads (each served, with
  * the values it had before the interrupted call; fitness excepted while
  * Reproduce is scaling it), and MakePopulation on its slot (in use); then
- * all 28 operations on another population and a spare slot, which must
+ * every operation on another population and a spare slot, which must
  * all work, and the 5 that take no population.
  */
 #ifndef TESMO_TEST_REENTRY_SWEEP_H
@@ -117,6 +117,13 @@ inline void Run(Sweep &sw) {
     SWEEP_EXPECT(refused, SetDiversity(&p, &half, &half), StatusPopulationBusy);
     SWEEP_EXPECT(refused, SetExtinction(&p, &minus, &nan), StatusPopulationBusy);
     SWEEP_EXPECT(refused, Reproduce(&p), StatusPopulationBusy);
+    /* The whole-population Puts, with arrays that would pass. */
+    std::vector<float> all(b.size * 16u, 0.5f);
+    std::vector<uint16_t> allSymbols(b.size * 500u, 0);
+    SWEEP_EXPECT(refused, PutAllFitness(&p, all.data()), StatusPopulationBusy);
+    SWEEP_EXPECT(refused, PutAllChromosome(&p, &zero, all.data()), StatusPopulationBusy);
+    SWEEP_EXPECT(refused, PutAllChromosomePool(&p, &bad, all.data()), StatusPopulationBusy);
+    SWEEP_EXPECT(refused, PutAllEnumChromosome(&p, &zero, allSymbols.data()), StatusPopulationBusy);
     int16_t size = 10;
     ++sw.calls;
     CHECK_EQ(MakePopulation(&p, &size), StatusBadPopulation); /* the slot is in use */
@@ -153,6 +160,20 @@ inline void Run(Sweep &sw) {
         SWEEP_EXPECT(served, GetEnumChromosome(&p, &zero, &zero, got), StatusOk);
         CHECK(std::memcmp(got, b.symbols.data(), 2u * b.parms[1]) == 0);
     }
+    /* The whole-population Gets: served, the same values as the single ones. */
+    if (!sw.reproducing) {
+        SWEEP_EXPECT(served, GetAllFitness(&p, all.data()), StatusOk);
+        CHECK(std::memcmp(all.data(), b.fitness.data(), 4u * b.size) == 0);
+    }
+    for (int16_t c = 0; c < (int16_t)b.chromosomes; ++c) {
+        SWEEP_EXPECT(served, GetAllChromosome(&p, &c, all.data()), StatusOk);
+        for (int k = 0; k < b.size; ++k) CHECK_EQ(check::FloatBits(all[k]), b.scalar[k * b.chromosomes + c]);
+    }
+    if (b.enums) {
+        SWEEP_EXPECT(served, GetAllEnumChromosome(&p, &zero, allSymbols.data()), StatusOk);
+        CHECK(std::memcmp(allSymbols.data(), b.symbols.data(), 2u * b.parms[1]) == 0);
+    }
+    SWEEP_EXPECT(served, GetAllChromosome(&p, &nextChromosome, all.data()), StatusBadChromosome);
     float f;
     int16_t best;
     SWEEP_EXPECT(served, FindBest(&p, &best, &f), StatusOk);
@@ -186,6 +207,16 @@ inline void Run(Sweep &sw) {
         SWEEP_EXPECT(otherServed, PutFitness(&o, &k, &v), StatusOk);
     }
     SWEEP_EXPECT(otherServed, GetFitness(&o, &i, &f), StatusOk);
+    std::vector<float> otherAll(n * 4u);
+    std::vector<uint16_t> otherSymbols(n * 4u);
+    SWEEP_EXPECT(otherServed, GetAllChromosome(&o, &oc, otherAll.data()), StatusOk);
+    SWEEP_EXPECT(otherServed, PutAllChromosome(&o, &oc, otherAll.data()), StatusOk);
+    SWEEP_EXPECT(otherServed, GetAllChromosomePool(&o, &oq, otherAll.data()), StatusOk);
+    SWEEP_EXPECT(otherServed, PutAllChromosomePool(&o, &oq, otherAll.data()), StatusOk);
+    SWEEP_EXPECT(otherServed, GetAllEnumChromosome(&o, &oe, otherSymbols.data()), StatusOk);
+    SWEEP_EXPECT(otherServed, PutAllEnumChromosome(&o, &oe, otherSymbols.data()), StatusOk);
+    SWEEP_EXPECT(otherServed, GetAllFitness(&o, otherAll.data()), StatusOk);
+    SWEEP_EXPECT(otherServed, PutAllFitness(&o, otherAll.data()), StatusOk);
     SWEEP_EXPECT(otherServed, FindBest(&o, &best, &f), StatusOk);
     CHECK_EQ(best, (int16_t)n - 1);
     SWEEP_EXPECT(otherServed, CalcMeanFitness(&o, &f), StatusOk);

@@ -164,6 +164,42 @@ Public Declare PtrSafe Function Reproduce Lib "TESMO32.dll" (ByRef population As
 Public Declare PtrSafe Function SetPumpInterval Lib "TESMO32.dll" ( _
     ByRef positions As Integer) As Integer
 
+' Whole-population exchange: one gene, or the fitness, of every individual
+' in one call.  Pass the first element of an array in individual order.  VBA
+' stores arrays column by column, so declare a pool's or an enum's array with
+' the element index first: values(0 To elementCount - 1, 0 To N - 1) and pass
+' values(0, 0); fitness and scalar values are values(0 To N - 1).
+Public Declare PtrSafe Function GetAllFitness Lib "TESMO32.dll" ( _
+    ByRef population As Integer, _
+    ByRef values As Single) As Integer
+Public Declare PtrSafe Function PutAllFitness Lib "TESMO32.dll" ( _
+    ByRef population As Integer, _
+    ByRef values As Single) As Integer
+Public Declare PtrSafe Function GetAllChromosome Lib "TESMO32.dll" ( _
+    ByRef population As Integer, _
+    ByRef chromosome As Integer, _
+    ByRef values As Single) As Integer
+Public Declare PtrSafe Function PutAllChromosome Lib "TESMO32.dll" ( _
+    ByRef population As Integer, _
+    ByRef chromosome As Integer, _
+    ByRef values As Single) As Integer
+Public Declare PtrSafe Function GetAllChromosomePool Lib "TESMO32.dll" ( _
+    ByRef population As Integer, _
+    ByRef pool As Integer, _
+    ByRef values As Single) As Integer
+Public Declare PtrSafe Function PutAllChromosomePool Lib "TESMO32.dll" ( _
+    ByRef population As Integer, _
+    ByRef pool As Integer, _
+    ByRef values As Single) As Integer
+Public Declare PtrSafe Function GetAllEnumChromosome Lib "TESMO32.dll" ( _
+    ByRef population As Integer, _
+    ByRef number As Integer, _
+    ByRef symbols As Integer) As Integer
+Public Declare PtrSafe Function PutAllEnumChromosome Lib "TESMO32.dll" ( _
+    ByRef population As Integer, _
+    ByRef number As Integer, _
+    ByRef symbols As Integer) As Integer
+
 #Else
 
 ' Populations
@@ -298,6 +334,42 @@ Public Declare Function Reproduce Lib "TESMO32.dll" (ByRef population As Integer
 ' Extensions
 Public Declare Function SetPumpInterval Lib "TESMO32.dll" ( _
     ByRef positions As Integer) As Integer
+
+' Whole-population exchange: one gene, or the fitness, of every individual
+' in one call.  Pass the first element of an array in individual order.  VBA
+' stores arrays column by column, so declare a pool's or an enum's array with
+' the element index first: values(0 To elementCount - 1, 0 To N - 1) and pass
+' values(0, 0); fitness and scalar values are values(0 To N - 1).
+Public Declare Function GetAllFitness Lib "TESMO32.dll" ( _
+    ByRef population As Integer, _
+    ByRef values As Single) As Integer
+Public Declare Function PutAllFitness Lib "TESMO32.dll" ( _
+    ByRef population As Integer, _
+    ByRef values As Single) As Integer
+Public Declare Function GetAllChromosome Lib "TESMO32.dll" ( _
+    ByRef population As Integer, _
+    ByRef chromosome As Integer, _
+    ByRef values As Single) As Integer
+Public Declare Function PutAllChromosome Lib "TESMO32.dll" ( _
+    ByRef population As Integer, _
+    ByRef chromosome As Integer, _
+    ByRef values As Single) As Integer
+Public Declare Function GetAllChromosomePool Lib "TESMO32.dll" ( _
+    ByRef population As Integer, _
+    ByRef pool As Integer, _
+    ByRef values As Single) As Integer
+Public Declare Function PutAllChromosomePool Lib "TESMO32.dll" ( _
+    ByRef population As Integer, _
+    ByRef pool As Integer, _
+    ByRef values As Single) As Integer
+Public Declare Function GetAllEnumChromosome Lib "TESMO32.dll" ( _
+    ByRef population As Integer, _
+    ByRef number As Integer, _
+    ByRef symbols As Integer) As Integer
+Public Declare Function PutAllEnumChromosome Lib "TESMO32.dll" ( _
+    ByRef population As Integer, _
+    ByRef number As Integer, _
+    ByRef symbols As Integer) As Integer
 
 #End If
 

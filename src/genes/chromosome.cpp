@@ -110,11 +110,7 @@ extern "C" TESMO_API int16_t TESMO_CALL PutChromosome(int16_t *population, int16
     LockedPopulation view(p);
     const ChromosomeDescriptor &d = view->curChromosomes[c];
     uint32_t w = CodeBytes(d.resolution);
-    /* An integer's closed range is the integers', not the declared bounds;
-     * a NaN passes no ordered test, so it is refused explicitly. */
-    const double hi = d.isInteger ? (double)d.intMax : (double)d.maxValue;
-    const double lo = d.isInteger ? (double)d.intMin : (double)d.minValue;
-    if ((double)v > hi || (double)v < lo || std::isnan(v)) return StatusValueOutOfRange;
+    if (!ChromosomeValueFits(d, v)) return StatusValueOutOfRange;
     StoreCode(view->curBase + d.dataOffset + i * w, w, EncodeChromosome(d, v));
     return StatusOk;
 }

@@ -16,6 +16,7 @@
 #ifndef TESMO_GENES_ENCODING_H
 #define TESMO_GENES_ENCODING_H
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -82,6 +83,19 @@ inline float DecodeChromosome(const ChromosomeDescriptor &d, uint32_t code) {
 inline uint32_t EncodeChromosome(const ChromosomeDescriptor &d, float v) {
     return d.isInteger ? EncodeInteger(d.intMin, v)
                        : EncodeReal(d.maxValue, d.minValue, d.resolution, v);
+}
+
+/* The range tests of the Puts, in double precision over closed ranges: an
+ * integer chromosome's range is [intMin, intMax], not its declared bounds.
+ * A NaN passes no ordered test, so it is refused explicitly. */
+inline bool ChromosomeValueFits(const ChromosomeDescriptor &d, float v) {
+    const double lo = d.isInteger ? (double)d.intMin : (double)d.minValue;
+    const double hi = d.isInteger ? (double)d.intMax : (double)d.maxValue;
+    return !((double)v > hi || (double)v < lo || std::isnan(v));
+}
+
+inline bool PoolValueFits(const PoolDescriptor &d, float v) {
+    return !((double)v > (double)d.maxValue || (double)v < (double)d.minValue || std::isnan(v));
 }
 
 /* The integer bounds of an integer chromosome from its real bounds. */

@@ -100,8 +100,7 @@ extern "C" TESMO_API int16_t TESMO_CALL PutChromosomePool(int16_t *population, i
     unsigned char *codes = view->curBase + d.dataOffset + (uint32_t)i * d.elementCount * w;
     for (int j = 0; j < d.elementCount; ++j) {
         float v = values[j];
-        if ((double)v > (double)d.maxValue || (double)v < (double)d.minValue || std::isnan(v))
-            return StatusPoolValueOutOfRange;
+        if (!PoolValueFits(d, v)) return StatusPoolValueOutOfRange;
         StoreCode(codes + j * w, w, EncodeReal(d.maxValue, d.minValue, d.resolution, v));
     }
     return StatusOk;

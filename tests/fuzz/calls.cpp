@@ -3,7 +3,7 @@
  *
  * Each input starts from an empty library (every population killed, hook
  * installed, seed from the first two bytes) and is then read as a stream
- * of operations: the 28 exported calls with arguments picked from tables of
+ * of operations: the exported calls with arguments picked from tables of
  * valid and invalid values (population, individual and gene numbers in and
  * out of range, sizes, counts, bounds with NaN, infinities, -0.0 and
  * subnormals, fitness values of every kind, raw bit patterns) over a few
@@ -508,6 +508,10 @@ enum Op : uint8_t {
     OpPutFitness, OpGetFitness, OpFindBest, OpCalcMeanFitness, OpCalcOrderArrayPath,
     OpSetStrategy, OpSetOperators, OpSetEnumOperators, OpSetDiversity, OpSetExtinction,
     OpReproduce,
+    /* the whole-population exchange */
+    OpGetAllFitness, OpPutAllFitness, OpGetAllChromosome, OpPutAllChromosome,
+    OpGetAllChromosomePool, OpPutAllChromosomePool, OpGetAllEnumChromosome,
+    OpPutAllEnumChromosome,
     /* harness steps */
     OpFitnessAll, OpEvolve, OpArmGrowthFailure, OpArmFreeFailure, OpHookBudget,
     OpCount
@@ -1204,6 +1208,186 @@ void FitnessAllOp() {
     }
 }
 
+/* ---- Whole-population exchange ------------------------------------------ */
+
+/* The families of the exchange, in the order of the Op enum. */
+enum Family { WholeFitness, WholeChromosome, WholePool, WholeEnum };
+
+constexpr int kWholeMax = kMaxSize * kMaxEnumLength; /* the largest array */
+
+/* A Get: the status of the frame's tests, nothing written on a refusal,
+ * and on success exactly the N (x count) values the model holds. */
+void WholeGetOp(Family family) {
+    int16_t p = PickPopulation();
+    const int count = family == WholeChromosome ? (InUse(p) ? (int)pops[p].chromosomes.size() : 0)
+                      : family == WholePool     ? (InUse(p) ? (int)pops[p].pools.size() : 0)
+                      : family == WholeEnum     ? (InUse(p) ? (int)pops[p].enums.size() : 0)
+                                                : 0;
+    const int limit = family == WholeChromosome ? 5000 : family == WholePool ? 200 : 2000;
+    int16_t g = family == WholeFitness ? 0 : PickGene(count, false, limit);
+    int expect = ReadableStatus(p);
+    if (expect == StatusOk && family != WholeFitness && (g < 0 || g >= count))
+        expect = family == WholeChromosome ? StatusBadChromosome
+                 : family == WholePool     ? StatusBadPool
+                                           : StatusBadEnumChromosome;
+    float buf[kWholeMax + 2];
+    uint16_t sym[kWholeMax + 2];
+    for (float &x : buf) x = Float(0x7FA5A5A5u);
+    for (uint16_t &x : sym) x = 0xA5A5;
+    float *f = buf + 1;
+    int16_t s = Call([&] {
+        switch (family) {
+        case WholeFitness: return GetAllFitness(&p, f);
+        case WholeChromosome: return GetAllChromosome(&p, &g, f);
+        case WholePool: return GetAllChromosomePool(&p, &g, f);
+        default: return GetAllEnumChromosome(&p, &g, sym + 1);
+        }
+    });
+    REQUIRE_EQ(s, expect);
+    int written = 0;
+    if (s == StatusOk) {
+        const Population &m = pops[p];
+        const Values &v = m.v;
+        if (family == WholeFitness) {
+            written = m.n;
+            if (!FitnessInFlux(p)) REQUIRE(std::memcmp(buf + 1, v.fitness.data(), 4u * m.n) == 0);
+        } else if (family == WholeChromosome) {
+            written = m.n;
+            REQUIRE(std::memcmp(buf + 1, v.scalar[g].data(), 4u * m.n) == 0);
+        } else if (family == WholePool) {
+            written = m.n * m.pools[g].count;
+            REQUIRE(std::memcmp(buf + 1, v.pool[g].data(), 4u * written) == 0);
+        } else {
+            written = m.n * m.enums[g].length;
+            REQUIRE(std::memcmp(sym + 1, v.symbols[g].data(), 2u * written) == 0);
+        }
+    }
+    for (int k = 0; k < kWholeMax + 2; ++k) {
+        if (family != WholeEnum && (k == 0 || k > written)) REQUIRE_EQ(Bits(buf[k]), 0x7FA5A5A5u);
+        if (family == WholeEnum && (k == 0 || k > written)) REQUIRE_EQ(sym[k], 0xA5A5);
+    }
+}
+
+/* A Put: all values tested first, in individual order; a refusal (the
+ * status of the first failing single Put) stores nothing, which CheckAll
+ * then confirms against the unchanged model. */
+void WholePutOp(Family family) {
+    int16_t p = PickPopulation();
+    Population *m = InUse(p) ? &pops[p] : nullptr;
+    const int count = !m                        ? 0
+                      : family == WholeChromosome ? (int)m->chromosomes.size()
+                      : family == WholePool       ? (int)m->pools.size()
+                      : family == WholeEnum       ? (int)m->enums.size()
+                                                  : 0;
+    const int limit = family == WholeChromosome ? 5000 : family == WholePool ? 200 : 2000;
+    int16_t g = family == WholeFitness ? 0 : PickGene(count, false, limit);
+    int expect = WritableStatus(p);
+    bool geneOk = family == WholeFitness || (g >= 0 && g < count);
+    if (expect == StatusOk && !geneOk)
+        expect = family == WholeChromosome ? StatusBadChromosome
+                 : family == WholePool     ? StatusBadPool
+                                           : StatusBadEnumChromosome;
+    const bool known = m && geneOk;
+    const int n = m ? m->n : kMaxSize;
+    /* Values per individual, and the range they are drawn towards. */
+    int per = 1;
+    double lo = 0.0, hi = 1.0;
+    if (known && family == WholeChromosome) {
+        const Chromosome &d = m->chromosomes[g];
+        lo = d.integer ? d.intMin : d.lo;
+        hi = d.integer ? d.intMax : d.hi;
+    } else if (known && family == WholePool) {
+        per = m->pools[g].count;
+        lo = m->pools[g].lo;
+        hi = m->pools[g].hi;
+    } else if (known && family == WholeEnum) {
+        per = m->enums[g].length;
+    }
+    const int total = known ? n * per : kWholeMax;
+    float vals[kWholeMax + 2];
+    uint16_t sym[kWholeMax + 2];
+    for (float &x : vals) x = Float(0x7FA5A5A5u);
+    for (uint16_t &x : sym) x = 0xA5A5;
+    /* Mostly values that pass, sometimes one that fails: a whole array of
+     * random floats would nearly always be refused. */
+    const uint8_t spoil = in.U8();
+    bool firstBad = false;
+    for (int k = 0; k < total; ++k) {
+        if (family == WholeEnum) {
+            sym[1 + k] = (spoil & 1) ? in.U16() : (uint16_t)(k % per);
+            continue;
+        }
+        float v;
+        if (family == WholeFitness) {
+            v = (spoil & 3) == 0 ? PickFloat() : (float)((k * 7 + spoil) % 13);
+        } else {
+            v = (float)(lo + (hi - lo) * ((k * 37 + spoil) % 200) / 199.0);
+            if (!InClosed(v, (float)lo, (float)hi)) v = (float)lo;
+            if (spoil >= 192 && k == (int)(spoil - 192) % total) v = PickFloat();
+        }
+        vals[1 + k] = v;
+        if (known && family != WholeFitness && !firstBad &&
+            ((double)v > hi || (double)v < lo || std::isnan(v)))
+            firstBad = true;
+    }
+    if (expect == StatusOk && firstBad)
+        expect = family == WholeChromosome ? StatusValueOutOfRange : StatusPoolValueOutOfRange;
+    float sentVals[kWholeMax + 2];
+    uint16_t sentSym[kWholeMax + 2];
+    std::memcpy(sentVals, vals, sizeof vals);
+    std::memcpy(sentSym, sym, sizeof sym);
+    int16_t s = Call([&] {
+        switch (family) {
+        case WholeFitness: return PutAllFitness(&p, vals + 1);
+        case WholeChromosome: return PutAllChromosome(&p, &g, vals + 1);
+        case WholePool: return PutAllChromosomePool(&p, &g, vals + 1);
+        default: return PutAllEnumChromosome(&p, &g, sym + 1);
+        }
+    });
+    REQUIRE_EQ(s, expect);
+    REQUIRE(std::memcmp(sentVals, vals, sizeof vals) == 0); /* input arrays are only read */
+    REQUIRE(std::memcmp(sentSym, sym, sizeof sym) == 0);
+    if (s != StatusOk) return;
+    /* Stored: what the single Puts would have stored, read back singly. */
+    Values &v = m->v;
+    if (family == WholeFitness) {
+        for (int i = 0; i < n; ++i) v.fitness[i] = Bits(vals[1 + i]);
+    } else if (family == WholeChromosome) {
+        const Chromosome &d = m->chromosomes[g];
+        for (int16_t i = 0; i < n; ++i) {
+            float got;
+            REQUIRE_EQ(GetChromosome(&p, &i, &g, &got), StatusOk);
+            if (d.integer) REQUIRE(got == (float)std::floor((double)vals[1 + i]));
+            else CheckRealPut(vals[1 + i], got, d.hi, d.lo, d.resolution);
+            v.scalar[g][i] = Bits(got);
+        }
+    } else if (family == WholePool) {
+        const Pool &d = m->pools[g];
+        float got[kMaxPoolLength];
+        for (int16_t i = 0; i < n; ++i) {
+            REQUIRE_EQ(GetChromosomePool(&p, &i, &g, got), StatusOk);
+            for (int j = 0; j < d.count; ++j) {
+                CheckRealPut(vals[1 + i * d.count + j], got[j], d.hi, d.lo, d.resolution);
+                v.pool[g][i * d.count + j] = Bits(got[j]);
+            }
+        }
+    } else {
+        Enum &d = m->enums[g];
+        for (int i = 0; i < n; ++i) {
+            const uint16_t *b = sym + 1 + i * per;
+            bool distinct = true, permutation = true;
+            for (int j = 0; j < per; ++j) {
+                for (int k = j + 1; k < per; ++k) distinct = distinct && b[j] != b[k];
+                permutation = permutation && b[j] < per;
+                if (b[j] >= d.valueCount) d.put[b[j]] = true;
+            }
+            d.notDistinct[i] = !distinct;
+            d.notPermutation[i] = !(permutation && distinct);
+        }
+        std::memcpy(v.symbols[g].data(), sym + 1, 2u * n * per);
+    }
+}
+
 void Execute(bool nested) {
     const uint8_t op = in.U8() % OpCount;
     TRACE("%*sstep %d%s at byte %zu\n", (int)frames.size() * 4, "", op, nested ? " (nested)" : "",
@@ -1238,6 +1422,14 @@ void Execute(bool nested) {
     case OpSetStrategy: case OpSetOperators: case OpSetEnumOperators: case OpSetDiversity:
     case OpSetExtinction: SettersOp(op); break;
     case OpReproduce: ReproduceOp(PickPopulation()); break;
+    case OpGetAllFitness: WholeGetOp(WholeFitness); break;
+    case OpPutAllFitness: WholePutOp(WholeFitness); break;
+    case OpGetAllChromosome: WholeGetOp(WholeChromosome); break;
+    case OpPutAllChromosome: WholePutOp(WholeChromosome); break;
+    case OpGetAllChromosomePool: WholeGetOp(WholePool); break;
+    case OpPutAllChromosomePool: WholePutOp(WholePool); break;
+    case OpGetAllEnumChromosome: WholeGetOp(WholeEnum); break;
+    case OpPutAllEnumChromosome: WholePutOp(WholeEnum); break;
     case OpFitnessAll: FitnessAllOp(); break;
     case OpEvolve: {
         /* Fitness from a pattern, then a generation: breeding is reached
