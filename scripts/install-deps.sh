@@ -40,6 +40,13 @@ if wants linux || wants linux-sanitize || wants win32 || wants win64 \
         || wants fuzz || wants coverage; then
     packages+=(cmake make g++ binutils python3 pkg-config)
 fi
+# The legs that run the Python binding: numpy for its array path, Dask's
+# distributed for the parallel evaluation example, and venv, pip, setuptools
+# and wheel to build the package and install it into a fresh venv, offline.
+if wants linux || wants coverage; then
+    packages+=(python3-numpy python3-distributed python3-venv python3-pip
+               python3-setuptools python3-wheel)
+fi
 # The win32 variants of the cross compilers are enough (the library uses no
 # threads) and are half the download of the metapackages.  Wine comes
 # without its recommends: the tests need no fonts, sound or OpenGL.

@@ -2,10 +2,14 @@
 
     TESMO32_LIBRARY=build/linux/bin/libtesmo32.so python3 -m unittest test_tesmo32
 
-Without TESMO32_LIBRARY the binding looks in the build tree.  The header's
-operations and status codes come from the file the build writes
-(TESMO32_HEADER_DATA, by default build/linux/tesmo32-header.txt).  The tests
-that need numpy are skipped when it is not installed.
+Without TESMO32_LIBRARY the binding looks inside the package, then in the
+build tree.  The header's operations and status codes come from the file
+the build writes (TESMO32_HEADER_DATA, by default
+build/linux/tesmo32-header.txt).  The tests that need numpy are skipped when
+it is not installed or TESMO32_NUMPY=0 turns it off: the list path then
+runs the same whole-population tests.  TESMO32_INSTALLED=1 checks that the
+package comes from an installation, not from this source tree (the wheel
+check of tests/docs runs the suite so).
 """
 
 import ctypes
@@ -14,8 +18,10 @@ import sys
 import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-ROOT = os.path.dirname(os.path.dirname(HERE))
-sys.path.insert(0, HERE)
+ROOT = os.environ.get("TESMO32_SOURCE_ROOT", os.path.dirname(os.path.dirname(HERE)))
+INSTALLED = os.environ.get("TESMO32_INSTALLED") == "1"
+if not INSTALLED:
+    sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(ROOT, "tests", "docs"))
 
 import tesmo32  # noqa: E402
@@ -211,6 +217,218 @@ class Populations(TestCase):
                 return [(pop.get_chromosome(i, 0), pop.get_enum(i, 0), pop.get_pool(i, 0))
                         for i in range(12)]
         self.assertEqual(run(), run())
+
+
+def aslist(values):
+    """A numpy array or a (nested) list, as a (nested) list."""
+    return values.tolist() if hasattr(values, "tolist") else values
+
+
+class CallCounter:
+    """Stands in for the library and counts the operations called."""
+
+    def __init__(self, library):
+        self.library, self.calls = library, []
+
+    def __getattr__(self, name):
+        function = getattr(self.library, name)
+
+        def counted(*args):
+            self.calls.append(name)
+            return function(*args)
+        return counted
+
+
+class WholePopulation(TestCase):
+    """The whole-population methods, with numpy or (TESMO32_NUMPY=0) lists."""
+
+    def make(self, size=6):
+        tesmo32.set_seed(321)
+        pop = tesmo32.Population(size)
+        pop.make_chromosome(-1.0, 1.0, resolution=3)
+        pop.make_chromosome(-3, 10, integer=True)
+        pop.make_pool(3, 0.0, 4.0, resolution=2)
+        pop.make_enum(7, 7, kind=1)
+        pop.make_enum(40000, 5, kind=0)
+        return pop
+
+    def test_gets_equal_the_single_gets(self):
+        with self.make() as pop:
+            for generation in range(3):
+                pop.put_fitnesses([float(i % 4) for i in range(6)])
+                self.assertEqual(aslist(pop.fitness), [pop.get_fitness(i) for i in range(6)])
+                for c in (0, 1):
+                    self.assertEqual(aslist(pop.chromosome_vector(c)),
+                                     [pop.get_chromosome(i, c) for i in range(6)])
+                self.assertEqual(aslist(pop.pool_matrix(0)), [pop.get_pool(i, 0) for i in range(6)])
+                for e in (0, 1):
+                    self.assertEqual(aslist(pop.enum_matrix(e)), [pop.get_enum(i, e) for i in range(6)])
+                genes = pop.genes()
+                self.assertEqual([aslist(row) for row in genes.chromosomes],
+                                 [[pop.get_chromosome(i, 0), pop.get_chromosome(i, 1)]
+                                  for i in range(6)])
+                self.assertEqual([aslist(m) for m in genes.enums],
+                                 [aslist(pop.enum_matrix(0)), aslist(pop.enum_matrix(1))])
+                pop.reproduce()
+
+    def test_puts_store_everything_or_nothing(self):
+        with self.make() as pop:
+            pop.fitness = [0.5, -0.0, 1024.0, -2.0, 3.0, 4.0]
+            self.assertEqual(aslist(pop.fitness), [0.5, -0.0, 1024.0, -2.0, 3.0, 4.0])
+            pop.put_chromosome_vector(1, [-3, 10, 7.9, 0, 1, 2])
+            self.assertEqual(aslist(pop.chromosome_vector(1)), [-3.0, 10.0, 7.0, 0.0, 1.0, 2.0])
+            rows = [[0.0, 2.0, 4.0]] * 6
+            pop.put_pool_matrix(0, rows)
+            self.assertListAlmostEqual(sum(aslist(pop.pool_matrix(0)), []), [0.0, 2.0, 4.0] * 6)
+            tours = [[6, 5, 4, 3, 2, 1, 0]] * 6
+            pop.put_enum_matrix(0, tours)
+            self.assertEqual(aslist(pop.enum_matrix(0)), tours)
+            # Symbols beyond the value count go through, as the library
+            # stores them; what does not fit 16 bits is refused first.
+            pop.put_enum_matrix(1, [[65535, 40000, 0, 1, 2]] * 6)
+            self.assertEqual(pop.get_enum(5, 1), [65535, 40000, 0, 1, 2])
+            with self.assertRaises(ValueError):
+                pop.put_enum_matrix(1, [[65536, 0, 0, 0, 0]] * 6)
+            with self.assertRaises(ValueError):
+                pop.put_enum(0, 1, [-1, 0, 0, 0, 0])
+            before = (aslist(pop.chromosome_vector(1)), aslist(pop.pool_matrix(0)))
+            self.assertStatus(tesmo32.StatusValueOutOfRange, pop.put_chromosome_vector, 1,
+                              [0, 0, 0, 0, 0, 11])
+            bad = [[1.0, 1.0, 1.0]] * 5 + [[1.0, 1.0, 5.0]]
+            self.assertStatus(tesmo32.StatusPoolValueOutOfRange, pop.put_pool_matrix, 0, bad)
+            self.assertEqual((aslist(pop.chromosome_vector(1)), aslist(pop.pool_matrix(0))), before)
+            with self.assertRaises(ValueError):
+                pop.fitness = [1.0, 2.0]
+            self.assertStatus(tesmo32.StatusBadChromosome, pop.chromosome_vector, 2)
+            self.assertStatus(tesmo32.StatusBadEnumChromosome, pop.enum_matrix, 2)
+            self.assertStatus(tesmo32.StatusBadPool, pop.pool_matrix, 1)
+
+    def test_no_hidden_calls(self):
+        with self.make() as pop:
+            real = tesmo32._library
+            counter = tesmo32._library = CallCounter(real)
+            try:
+                pop.get_enum(0, 0)
+                pop.put_enum(0, 0, [0, 1, 2, 3, 4, 5, 6])
+                pop.enum_matrix(1)
+                pop.pool_matrix(0)
+                pop.fitness = [1.0] * 6
+                pop.put_fitness(1, 2.0)
+                pop.fitness
+                self.assertEqual(pop.size, 6)
+            finally:
+                tesmo32._library = real
+            self.assertEqual(counter.calls, [
+                "GetEnumChromosome", "PutEnumChromosome", "GetAllEnumChromosome",
+                "GetAllChromosomePool", "PutAllFitness", "PutFitness", "GetAllFitness"])
+
+    def test_whole_and_single_loops_breed_the_same_generations(self):
+        def run(whole):
+            tesmo32.set_seed(99)
+            with tesmo32.Population(10) as pop:
+                pop.make_chromosome(-5.0, 5.0)
+                pop.make_enum(8, 8)
+                history = []
+                for generation in range(6):
+                    if whole:
+                        x = aslist(pop.chromosome_vector(0))
+                        first = [row[0] for row in aslist(pop.enum_matrix(0))]
+                        pop.fitness = [first[i] - x[i] * x[i] for i in range(10)]
+                    else:
+                        for i in range(10):
+                            x = pop.get_chromosome(i, 0)
+                            pop.put_fitness(i, pop.get_enum(i, 0)[0] - x * x)
+                    pop.reproduce()
+                    history.append([pop.get_enum(i, 0) for i in range(10)])
+                return history
+        self.assertEqual(run(True), run(False))
+
+
+class TourPoints(TestCase):
+    def test_points_convert_once_and_agree_with_the_library(self):
+        points = tesmo32.Points([0.0, 3.0, 3.0, 0.0], [0.0, 0.0, 4.0, 4.0])
+        self.assertEqual(len(points), 4)
+        self.assertEqual(points.tour_length([0, 1, 2]), 12.0)
+        self.assertEqual(tesmo32.tour_length([0, 1, 2], points), 12.0)
+        self.assertEqual(points.tour_length([]), 0.0)
+        tours = [[0, 1, 2, 3], [0, 2, 1, 3], [3, 3, 3, 3]]
+        self.assertEqual(aslist(points.tour_lengths(tours)), [14.0, 18.0, 0.0])
+        with self.assertRaises(ValueError):
+            points.tour_length([0, 4])
+        with self.assertRaises(ValueError):
+            points.tour_lengths([[0, 1], [0]])
+        with self.assertRaises(ValueError):
+            tesmo32.Points([0.0, 1.0], [0.0])
+
+    def test_tour_lengths_of_a_population(self):
+        with tesmo32.Population(5) as pop:
+            tour = pop.make_enum(6, 6)
+            points = tesmo32.Points([float(k * k) for k in range(6)], [float(k) for k in range(6)])
+            lengths = aslist(points.tour_lengths(pop.enum_matrix(tour)))
+            self.assertEqual(lengths, [points.tour_length(pop.get_enum(i, tour)) for i in range(5)])
+
+
+class Evolve(TestCase):
+    def sphere(self, genes):
+        return [-(row[0] - 3.0) ** 2 for row in aslist(genes.chromosomes)]
+
+    def test_target_logbook_and_result(self):
+        tesmo32.set_seed(5)
+        with tesmo32.Population(40) as pop:
+            pop.make_chromosome(0.0, 10.0)
+            result = tesmo32.evolve(pop, self.sphere, generations=300, target=-1e-4,
+                                    progress=False)
+            self.assertEqual(result.reason, "target")
+            self.assertGreaterEqual(result.best_fitness, -1e-4)
+            self.assertEqual(len(result.logbook), result.generations + 1)
+            self.assertEqual(pop.generation, result.generations)
+            first = result.logbook[0]
+            self.assertEqual(first.generation, 0)
+            self.assertGreaterEqual(first.best, first.mean)
+            self.assertGreaterEqual(first.mean, first.worst)
+            self.assertGreater(first.std, 0.0)
+            self.assertEqual(result.logbook.select("best")[-1], result.logbook[-1].best)
+            self.assertIn("best", str(result.logbook).splitlines()[0])
+            self.assertAlmostEqual(pop.get_chromosome(result.best, 0), 3.0, places=2)
+
+    def test_generations_and_callback(self):
+        with tesmo32.Population(10) as pop:
+            pop.make_enum(5, 5)
+            result = tesmo32.evolve(pop, lambda genes: [float(r[0]) for r in aslist(genes.enums[0])],
+                                    generations=4, progress=False)
+            self.assertEqual((result.reason, result.generations, len(result.logbook)),
+                             ("generations", 4, 5))
+            seen = []
+            result = tesmo32.evolve(pop, lambda genes: [float(i) for i in range(10)],
+                                    generations=50, callback=lambda p, r: seen.append(r) or len(seen) == 3,
+                                    progress=False)
+            self.assertEqual((result.reason, result.generations, len(seen)), ("callback", 2, 3))
+
+    def test_equal_fitness_ends_the_run_without_extinction(self):
+        with tesmo32.Population(8) as pop:
+            pop.make_chromosome(0.0, 1.0)
+            result = tesmo32.evolve(pop, lambda genes: [1.0] * 8, generations=20, progress=False)
+            self.assertEqual((result.reason, result.generations), ("converged", 0))
+            # With extinction on, the restart is the library's answer, once a
+            # generation has been bred.
+            pop.set_extinction(3, 0.5)
+            result = tesmo32.evolve(pop, lambda genes: [1.0] * 8, generations=10, progress=False)
+            self.assertEqual((result.reason, result.generations), ("converged", 0))
+            tesmo32.evolve(pop, lambda genes: list(range(8)), generations=2, progress=False)
+            result = tesmo32.evolve(pop, lambda genes: [1.0] * 8, generations=10, progress=False)
+            self.assertEqual(result.reason, "generations")
+            self.assertGreater(result.generations, 0)  # the restarts
+            with self.assertRaises(tesmo32.TesmoError):
+                tesmo32.evolve(pop, lambda genes: [float("nan")] * 8, generations=3, progress=False)
+
+
+class Installed(TestCase):
+    @unittest.skipUnless(INSTALLED, "TESMO32_INSTALLED is not set")
+    def test_the_package_and_its_library_come_from_the_installation(self):
+        package = os.path.dirname(os.path.abspath(tesmo32.__file__))
+        self.assertFalse(package.startswith(os.path.abspath(ROOT) + os.sep), package)
+        self.assertNotIn("TESMO32_LIBRARY", os.environ)
+        self.assertEqual(os.path.dirname(os.path.abspath(tesmo32.library_path())), package)
 
 
 @unittest.skipIf(tesmo32.numpy is None, "numpy is not installed")
