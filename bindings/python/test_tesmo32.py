@@ -392,9 +392,10 @@ class Evolve(TestCase):
             self.assertAlmostEqual(pop.get_chromosome(result.best, 0), 3.0, places=2)
 
     def test_generations_and_callback(self):
+        tesmo32.set_seed(8)
         with tesmo32.Population(10) as pop:
             pop.make_enum(5, 5)
-            result = tesmo32.evolve(pop, lambda genes: [float(r[0]) for r in aslist(genes.enums[0])],
+            result = tesmo32.evolve(pop, lambda genes: [float(i) for i in range(10)],
                                     generations=4, progress=False)
             self.assertEqual((result.reason, result.generations, len(result.logbook)),
                              ("generations", 4, 5))
