@@ -16,10 +16,11 @@
  * replacement draw (strategy 0), two selection draws and the operators'
  * draws; a restart makes only its mutations' draws.
  *
- * A failure of the scaling (12) or of the wheel (18) returns with the
- * records not exchanged and the generation unchanged; what was done before
- * stays (stagnation tracking, elites, clone, ranking, and for 18 the
- * scaled values).
+ * A failure of the scaling (StatusCannotScale) or of the wheel
+ * (StatusNegativeFitness) returns with the records not exchanged and the
+ * generation unchanged; what was done before stays (stagnation tracking,
+ * elites, clone, ranking, and after StatusNegativeFitness the scaled
+ * values).
  *
  * The settings are read from the record once (MakeBreedContext), and the
  * routines come from one table, ActiveOperators(): the fast twins unless

@@ -1,9 +1,10 @@
 /*
  * platform.h - the only door between the library and its host system.
  *
- * Four services: movable memory blocks, the message pump, a millisecond
- * tick, and the hook of load-time start-up.  win32.cpp implements them over
- * the real Windows API; posix.cpp with a handle table of its own.  Nothing
+ * Three services: movable memory blocks, the message pump and a
+ * millisecond tick (load-time start-up has its own header, startup.h).
+ * win32.cpp implements them over the real Windows API; posix.cpp with a
+ * handle table of its own.  Nothing
  * else in the library includes a system header beyond the C library.
  *
  * Block contract, both implementations:

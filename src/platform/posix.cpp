@@ -17,6 +17,7 @@
 #include <ctime>
 
 #include "tesmo32.h"
+#include "limits.h"
 #include "platform/platform.h"
 #include "platform/seam.h"
 
@@ -30,7 +31,9 @@ struct Block {
     uint32_t locks;
 };
 
-constexpr int kBlockCount = 512;
+/* Two blocks per population, with room to spare. */
+constexpr int kBlockCount = 4 * kPopulationSlots;
+static_assert(kBlockCount >= 2 * kPopulationSlots);
 Block blocks[kBlockCount];
 
 void (*messageHook)(void *);

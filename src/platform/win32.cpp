@@ -6,7 +6,8 @@
  * is pinned only between GlobalLock and GlobalUnlock within one call.
  * The pump drains the calling thread's queue, every window and every
  * message number, without translation, and returns when it is empty.
- * This is the only file of the library that includes <windows.h>.
+ * This file and startup_dll.cpp (DllMain) are the only ones of the library
+ * that include <windows.h>.
  */
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
