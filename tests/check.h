@@ -6,7 +6,9 @@
  * library.  A failed check prints file, line and the values compared and
  * marks the case failed; the case goes on, so one run shows every fault.
  * Randomised tests print their seed with CHECK_SEED so a failure can be
- * replayed.  The executable ends with the line "N passed, N failed".
+ * replayed, and a loop over a table of cases names the row it checks with
+ * CHECK_ROW, so a failure says which row.  The executable ends with the
+ * line "N passed, N failed".
  */
 #ifndef TESMO_TEST_CHECK_H
 #define TESMO_TEST_CHECK_H
@@ -15,6 +17,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 namespace check {
 
@@ -36,8 +39,23 @@ struct Register {
     }
 };
 
+/* The table rows the checks in scope run for, innermost first. */
+struct Row {
+    const char *table;
+    long index;
+    Row *outer;
+    static Row *&Current() { static Row *row = nullptr; return row; }
+    Row(const char *t, long i) : table(t), index(i), outer(Current()) { Current() = this; }
+    ~Row() { Current() = outer; }
+    Row(const Row &) = delete;
+    Row &operator=(const Row &) = delete;
+};
+
 inline void Fail(const char *file, int line, const char *what) {
-    std::printf("  FAIL %s:%d: %s\n", file, line, what);
+    std::printf("  FAIL %s:%d: %s", file, line, what);
+    for (const Row *r = Row::Current(); r; r = r->outer)
+        std::printf(" (row %ld of %s)", r->index, r->table);
+    std::printf("\n");
     ++Failures();
 }
 
@@ -102,6 +120,11 @@ inline int RunAll() {
             check::Fail(__FILE__, __LINE__, m_);                               \
         }                                                                      \
     } while (0)
+
+/* Inside a range-for over a table (array, vector or initializer list):
+ * every failure in scope names the element's row, counted from 0. */
+#define CHECK_ROW(table, element)                                              \
+    check::Row CHECK_CAT(row_, __LINE__)(#table, (long)(&(element) - &*std::begin(table)))
 
 #define CHECK_SEED(seed) std::printf("  seed %ld\n", (long)(seed))
 

@@ -19,6 +19,7 @@
 #include <cstring>
 #include <vector>
 
+#include "calls.h"
 #include "check.h"
 #include "tesmo32.h"
 
@@ -250,8 +251,6 @@ inline void Run(Sweep &sw) {
 
 #undef SWEEP_EXPECT
 
-inline int16_t Make(int16_t p, int16_t n) { return MakePopulation(&p, &n); }
-
 inline void KillAll() {
     int16_t p;
     while (GetMaxPopulNum(&p) == StatusOk) KillPopulation(&p);
@@ -280,8 +279,8 @@ std::vector<State> RunScenario(Sweep &sweep, Before before, After after) {
     int16_t seed = 2024, p = 0, o = 1, zero = 0, one = 1, two = 2, three = 3, c = 0, q = 0, e = 0;
     SetGenSeed(&seed);
     const int16_t n = kScenarioSize;
-    CHECK_EQ(Make(p, n), StatusOk);
-    CHECK_EQ(Make(o, 6), StatusOk);
+    CHECK_EQ(call::MakePopulation(p, n), StatusOk);
+    CHECK_EQ(call::MakePopulation(o, 6), StatusOk);
     float hi = 1, lo = -1, ten = 10;
     uint16_t six = 6, fifty = 50;
     int16_t len6 = 6, len7 = 7, count = 5;

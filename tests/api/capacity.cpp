@@ -7,13 +7,11 @@
 #include <cstdio>
 #include <vector>
 
+#include "calls.h"
 #include "check.h"
 #include "tesmo32.h"
 
 namespace {
-
-int16_t Make(int16_t p, int16_t n) { return MakePopulation(&p, &n); }
-int16_t Kill(int16_t p) { return KillPopulation(&p); }
 
 void Fitness(int16_t p, int16_t n) {
     for (int16_t i = 0; i < n; ++i) {
@@ -29,7 +27,7 @@ TEST_CASE(all_128_populations_made_bred_and_killed) {
     CHECK_EQ(GetMaxPopulNum(&slot), StatusNoPopulation);
     for (int16_t p = 0; p < 128; ++p) {
         int16_t n = (int16_t)(4 + p % 13), zero = 0, one = 1, res = (int16_t)(1 + p % 3);
-        CHECK_EQ(Make(p, n), StatusOk);
+        CHECK_EQ(call::MakePopulation(p, n), StatusOk);
         float hi = (float)(p + 1), lo = -(float)p;
         int16_t c = 0, q = 0, e = 0, count = (int16_t)(1 + p % 5), len = (int16_t)(2 + p % 7);
         uint16_t values = (uint16_t)(len + p % 3);
@@ -44,7 +42,7 @@ TEST_CASE(all_128_populations_made_bred_and_killed) {
     CHECK_EQ(slot, -1);
     CHECK_EQ(GetMaxPopulNum(&slot), StatusOk);
     CHECK_EQ(slot, 127);
-    CHECK_EQ(Make(64, 10), StatusBadPopulation);
+    CHECK_EQ(call::MakePopulation(64, 10), StatusBadPopulation);
     for (int generation = 1; generation <= 2; ++generation)
         for (int16_t p = 0; p < 128; ++p) {
             const int16_t n = (int16_t)(4 + p % 13);
@@ -57,11 +55,11 @@ TEST_CASE(all_128_populations_made_bred_and_killed) {
             CHECK_EQ(cc + pc + ec, 4);
         }
     /* Kill from the middle out: the scans follow. */
-    CHECK_EQ(Kill(77), StatusOk);
+    CHECK_EQ(call::KillPopulation(77), StatusOk);
     CHECK_EQ(GetNextPopulation(&slot), StatusOk);
     CHECK_EQ(slot, 77);
-    CHECK_EQ(Make(77, 2000), StatusOk); /* the freed slot takes any size */
-    for (int16_t p = 127; p >= 0; --p) CHECK_EQ(Kill(p), StatusOk);
+    CHECK_EQ(call::MakePopulation(77, 2000), StatusOk); /* the freed slot takes any size */
+    for (int16_t p = 127; p >= 0; --p) CHECK_EQ(call::KillPopulation(p), StatusOk);
     CHECK_EQ(GetMaxPopulNum(&slot), StatusNoPopulation);
     CHECK_EQ(slot, 0);
     CHECK_EQ(GetNextPopulation(&slot), StatusOk);
@@ -72,7 +70,7 @@ TEST_CASE(largest_population_with_the_largest_pool) {
     int16_t p = 5, n = 2000, q = 0, count = 10000, res = 3, c = 0, one = 1, zero = 0, seed = 11;
     SetGenSeed(&seed);
     float hi = 1.0f, lo = -1.0f;
-    CHECK_EQ(Make(p, n), StatusOk);
+    CHECK_EQ(call::MakePopulation(p, n), StatusOk);
     CHECK_EQ(MakeChromosomePool(&p, &q, &count, &res, &hi, &lo), StatusOk); /* 80 MB a block */
     CHECK_EQ(MakeChromosome(&p, &c, &one, &hi, &lo, &zero), StatusOk);
     std::vector<float> values(10000);
@@ -106,7 +104,7 @@ TEST_CASE(largest_population_with_the_largest_pool) {
     CHECK_EQ(GetPopulParam(&p, &g, &size, &cc, &pc, &ec), StatusOk);
     CHECK_EQ(g, 1);
     CHECK_EQ(size, 2000);
-    CHECK_EQ(Kill(p), StatusOk);
+    CHECK_EQ(call::KillPopulation(p), StatusOk);
 }
 
 CHECK_MAIN()

@@ -10,28 +10,17 @@
 #include <limits>
 #include <vector>
 
+#include "calls.h"
 #include "check.h"
 #include "tesmo32.h"
 
 static const float kNaN = std::numeric_limits<float>::quiet_NaN();
 static const float kInf = std::numeric_limits<float>::infinity();
 
-static int16_t MakePop(int16_t p, int16_t n) { return MakePopulation(&p, &n); }
-static int16_t Kill(int16_t p) { return KillPopulation(&p); }
-static int16_t Seed(int16_t s) { return SetGenSeed(&s); }
-static int16_t Declare(int16_t p, int16_t c, int16_t res, float hi, float lo, int16_t integer) {
-    return MakeChromosome(&p, &c, &res, &hi, &lo, &integer);
-}
-static int16_t Get(int16_t p, int16_t i, int16_t c, float *v) {
-    return GetChromosome(&p, &i, &c, v);
-}
-static int16_t Put(int16_t p, int16_t i, int16_t c, float v) {
-    return PutChromosome(&p, &i, &c, &v);
-}
 /* The value, or NaN when the read is refused. */
 static float Read(int16_t p, int16_t i, int16_t c) {
     float v;
-    return Get(p, i, c, &v) == StatusOk ? v : kNaN;
+    return call::GetChromosome(p, i, c, &v) == StatusOk ? v : kNaN;
 }
 static uint16_t Count(int16_t p) {
     uint16_t g, n, c = 0xFFFF, q, e;
@@ -52,9 +41,9 @@ static std::vector<uint32_t> Snapshot(int16_t p) {
 TEST_CASE(declaration_refusals_in_order) {
     /* One chromosome is declared, so number 1 is the next; each row is
      * wrong in the field that must decide and often in later ones too. */
-    CHECK_EQ(MakePop(0, 8), StatusOk);
-    CHECK_EQ(Declare(0, 0, 1, 1.0f, 0.0f, 0), StatusOk);
-    for (int16_t i = 0; i < 8; ++i) CHECK_EQ(Put(0, i, 0, i / 8.0f), StatusOk);
+    CHECK_EQ(call::MakePopulation(0, 8), StatusOk);
+    CHECK_EQ(call::MakeChromosome(0, 0, 1, 1.0f, 0.0f, 0), StatusOk);
+    for (int16_t i = 0; i < 8; ++i) CHECK_EQ(call::PutChromosome(0, i, 0, i / 8.0f), StatusOk);
     const std::vector<uint32_t> before = Snapshot(0);
     struct Row { int16_t pop, number, res; float hi, lo; int16_t integer, status; };
     const Row rows[] = {
@@ -86,30 +75,31 @@ TEST_CASE(declaration_refusals_in_order) {
         {0, 1, -1, 1.0f, 0.0f, 0, StatusBadResolution},
     };
     for (const Row &r : rows) {
-        CHECK_EQ(Declare(r.pop, r.number, r.res, r.hi, r.lo, r.integer), r.status);
+        CHECK_ROW(rows, r);
+        CHECK_EQ(call::MakeChromosome(r.pop, r.number, r.res, r.hi, r.lo, r.integer), r.status);
         CHECK_EQ(Count(0), 1);
     }
     CHECK(Snapshot(0) == before);
-    CHECK_EQ(Declare(0, 1, 1, 1.0f, 0.0f, 0), StatusOk); /* the number is still free */
-    CHECK_EQ(Kill(0), StatusOk);
+    CHECK_EQ(call::MakeChromosome(0, 1, 1, 1.0f, 0.0f, 0), StatusOk); /* the number is still free */
+    CHECK_EQ(call::KillPopulation(0), StatusOk);
 }
 
 TEST_CASE(integer_chromosome_ignores_resolution) {
     /* Any resolution is accepted; the codes are 16-bit, so the widest
      * integer range holds every one of its 65536 integers exactly. */
-    CHECK_EQ(MakePop(0, 4), StatusOk);
+    CHECK_EQ(call::MakePopulation(0, 4), StatusOk);
     const int16_t resolutions[] = {0, 7, -3, 1, 3};
     int16_t c = 0;
     for (int16_t res : resolutions) {
-        CHECK_EQ(Declare(0, c, res, 32767.0f, -32768.0f, 1), StatusOk);
+        CHECK_EQ(call::MakeChromosome(0, c, res, 32767.0f, -32768.0f, 1), StatusOk);
         for (float v : {32767.0f, -32768.0f, 12345.0f, -1.0f, 0.0f}) {
-            CHECK_EQ(Put(0, 1, c, v), StatusOk);
+            CHECK_EQ(call::PutChromosome(0, 1, c, v), StatusOk);
             CHECK_FLOAT_BITS(Read(0, 1, c), v);
         }
         ++c;
     }
     CHECK_EQ(Count(0), 5);
-    CHECK_EQ(Kill(0), StatusOk);
+    CHECK_EQ(call::KillPopulation(0), StatusOk);
 }
 
 TEST_CASE(real_codes_round_to_nearest) {
@@ -133,15 +123,16 @@ TEST_CASE(real_codes_round_to_nearest) {
         {3, 1.0f, -1.0f, -1.0f, -1.0f},          /* code 0 */
         {3, 1.0f, -1.0f, 0.0f, 2.3283064e-10f},  /* code 2147483648 */
     };
-    CHECK_EQ(MakePop(0, 4), StatusOk);
+    CHECK_EQ(call::MakePopulation(0, 4), StatusOk);
     int16_t c = 0;
     for (const Row &r : rows) {
-        CHECK_EQ(Declare(0, c, r.res, r.hi, r.lo, 0), StatusOk);
-        CHECK_EQ(Put(0, 3, c, r.put), StatusOk);
+        CHECK_ROW(rows, r);
+        CHECK_EQ(call::MakeChromosome(0, c, r.res, r.hi, r.lo, 0), StatusOk);
+        CHECK_EQ(call::PutChromosome(0, 3, c, r.put), StatusOk);
         CHECK_FLOAT_BITS(Read(0, 3, c), r.read);
         ++c;
     }
-    CHECK_EQ(Kill(0), StatusOk);
+    CHECK_EQ(call::KillPopulation(0), StatusOk);
 }
 
 TEST_CASE(range_is_closed) {
@@ -156,28 +147,29 @@ TEST_CASE(range_is_closed) {
         {3, 3.0e38f, -3.0e38f, 0, 3.0e38f, -3.0e38f},
         {2, 10.2f, -3.5f, 1, 10.0f, -3.0f},
     };
-    CHECK_EQ(MakePop(0, 4), StatusOk);
+    CHECK_EQ(call::MakePopulation(0, 4), StatusOk);
     int16_t c = 0;
     for (const Row &r : rows) {
-        CHECK_EQ(Declare(0, c, r.res, r.hi, r.lo, r.integer), StatusOk);
-        CHECK_EQ(Put(0, 2, c, r.top), StatusOk);
+        CHECK_ROW(rows, r);
+        CHECK_EQ(call::MakeChromosome(0, c, r.res, r.hi, r.lo, r.integer), StatusOk);
+        CHECK_EQ(call::PutChromosome(0, 2, c, r.top), StatusOk);
         CHECK_FLOAT_BITS(Read(0, 2, c), r.top);
-        CHECK_EQ(Put(0, 2, c, std::nextafterf(r.top, kInf)), StatusValueOutOfRange);
+        CHECK_EQ(call::PutChromosome(0, 2, c, std::nextafterf(r.top, kInf)), StatusValueOutOfRange);
         CHECK_FLOAT_BITS(Read(0, 2, c), r.top);
-        CHECK_EQ(Put(0, 2, c, r.bottom), StatusOk);
+        CHECK_EQ(call::PutChromosome(0, 2, c, r.bottom), StatusOk);
         CHECK_FLOAT_BITS(Read(0, 2, c), r.bottom);
-        CHECK_EQ(Put(0, 2, c, std::nextafterf(r.bottom, -kInf)), StatusValueOutOfRange);
+        CHECK_EQ(call::PutChromosome(0, 2, c, std::nextafterf(r.bottom, -kInf)), StatusValueOutOfRange);
         CHECK_FLOAT_BITS(Read(0, 2, c), r.bottom);
         ++c;
     }
-    CHECK_EQ(Kill(0), StatusOk);
+    CHECK_EQ(call::KillPopulation(0), StatusOk);
 }
 
 TEST_CASE(integer_values_truncate_toward_lower_end) {
     /* Bounds 10.2 and -3.5 hold the integers -3..10. */
-    CHECK_EQ(MakePop(0, 4), StatusOk);
-    CHECK_EQ(Declare(0, 0, 2, 10.2f, -3.5f, 1), StatusOk);
-    CHECK_EQ(Put(0, 0, 0, 5.0f), StatusOk);
+    CHECK_EQ(call::MakePopulation(0, 4), StatusOk);
+    CHECK_EQ(call::MakeChromosome(0, 0, 2, 10.2f, -3.5f, 1), StatusOk);
+    CHECK_EQ(call::PutChromosome(0, 0, 0, 5.0f), StatusOk);
     struct Row { float put; int16_t status; float read; };
     const Row rows[] = {
         {-3.2f, StatusValueOutOfRange, 5.0f}, /* within the declared bounds, below -3 */
@@ -190,18 +182,19 @@ TEST_CASE(integer_values_truncate_toward_lower_end) {
         {-0.0f, StatusOk, 0.0f},
     };
     for (const Row &r : rows) {
-        CHECK_EQ(Put(0, 0, 0, r.put), r.status);
+        CHECK_ROW(rows, r);
+        CHECK_EQ(call::PutChromosome(0, 0, 0, r.put), r.status);
         CHECK_FLOAT_BITS(Read(0, 0, 0), r.read);
-        if (r.status == StatusValueOutOfRange) CHECK_EQ(Put(0, 0, 0, 5.0f), StatusOk);
+        if (r.status == StatusValueOutOfRange) CHECK_EQ(call::PutChromosome(0, 0, 0, 5.0f), StatusOk);
     }
-    CHECK_EQ(Kill(0), StatusOk);
+    CHECK_EQ(call::KillPopulation(0), StatusOk);
 }
 
 TEST_CASE(integer_fill_covers_the_integers_of_the_range) {
     const int16_t seed = 77;
     CHECK_SEED(seed);
-    Seed(seed);
-    CHECK_EQ(MakePop(0, 400), StatusOk);
+    call::SetGenSeed(seed);
+    CHECK_EQ(call::MakePopulation(0, 400), StatusOk);
     struct Row { float hi, lo; int lowest, highest; };
     const Row rows[] = {
         {10.2f, -3.5f, -3, 10},
@@ -211,7 +204,8 @@ TEST_CASE(integer_fill_covers_the_integers_of_the_range) {
     };
     int16_t c = 0;
     for (const Row &r : rows) {
-        CHECK_EQ(Declare(0, c, 2, r.hi, r.lo, 1), StatusOk);
+        CHECK_ROW(rows, r);
+        CHECK_EQ(call::MakeChromosome(0, c, 2, r.hi, r.lo, 1), StatusOk);
         std::vector<int> seen(r.highest - r.lowest + 1, 0);
         bool integral = true, inside = true;
         for (int16_t i = 0; i < 400; ++i) {
@@ -230,29 +224,29 @@ TEST_CASE(integer_fill_covers_the_integers_of_the_range) {
         }
         ++c;
     }
-    CHECK_EQ(Kill(0), StatusOk);
+    CHECK_EQ(call::KillPopulation(0), StatusOk);
 }
 
 TEST_CASE(nan_value_refused) {
-    CHECK_EQ(MakePop(0, 4), StatusOk);
-    CHECK_EQ(Declare(0, 0, 3, 1.0f, -1.0f, 0), StatusOk);
-    CHECK_EQ(Declare(0, 1, 1, 20.0f, -20.0f, 1), StatusOk);
-    CHECK_EQ(Put(0, 1, 0, 0.25f), StatusOk);
-    CHECK_EQ(Put(0, 1, 1, 7.0f), StatusOk);
+    CHECK_EQ(call::MakePopulation(0, 4), StatusOk);
+    CHECK_EQ(call::MakeChromosome(0, 0, 3, 1.0f, -1.0f, 0), StatusOk);
+    CHECK_EQ(call::MakeChromosome(0, 1, 1, 20.0f, -20.0f, 1), StatusOk);
+    CHECK_EQ(call::PutChromosome(0, 1, 0, 0.25f), StatusOk);
+    CHECK_EQ(call::PutChromosome(0, 1, 1, 7.0f), StatusOk);
     const float before0 = Read(0, 1, 0), before1 = Read(0, 1, 1);
-    CHECK_EQ(Put(0, 1, 0, kNaN), StatusValueOutOfRange);
-    CHECK_EQ(Put(0, 1, 1, kNaN), StatusValueOutOfRange);
-    CHECK_EQ(Put(0, 1, 0, -kNaN), StatusValueOutOfRange);
+    CHECK_EQ(call::PutChromosome(0, 1, 0, kNaN), StatusValueOutOfRange);
+    CHECK_EQ(call::PutChromosome(0, 1, 1, kNaN), StatusValueOutOfRange);
+    CHECK_EQ(call::PutChromosome(0, 1, 0, -kNaN), StatusValueOutOfRange);
     CHECK_FLOAT_BITS(Read(0, 1, 0), before0);
     CHECK_FLOAT_BITS(Read(0, 1, 1), before1);
-    CHECK_EQ(Kill(0), StatusOk);
+    CHECK_EQ(call::KillPopulation(0), StatusOk);
 }
 
 TEST_CASE(get_and_put_refusals_in_order) {
     /* Population, then individual, then chromosome, then (Put) the value;
      * a refused Get leaves its output alone, a refused Put stores nothing. */
-    CHECK_EQ(MakePop(0, 6), StatusOk);
-    CHECK_EQ(Declare(0, 0, 2, 1.0f, 0.0f, 0), StatusOk);
+    CHECK_EQ(call::MakePopulation(0, 6), StatusOk);
+    CHECK_EQ(call::MakeChromosome(0, 0, 2, 1.0f, 0.0f, 0), StatusOk);
     const std::vector<uint32_t> before = Snapshot(0);
     struct Row { int16_t pop, individual, chromosome; float value; int16_t status; };
     const Row rows[] = {
@@ -264,30 +258,31 @@ TEST_CASE(get_and_put_refusals_in_order) {
         {0, 5, -1, 0.5f, StatusBadChromosome},
     };
     for (const Row &r : rows) {
+        CHECK_ROW(rows, r);
         float out = 42.0f;
-        CHECK_EQ(Get(r.pop, r.individual, r.chromosome, &out), r.status);
+        CHECK_EQ(call::GetChromosome(r.pop, r.individual, r.chromosome, &out), r.status);
         CHECK_FLOAT_BITS(out, 42.0f);
-        CHECK_EQ(Put(r.pop, r.individual, r.chromosome, r.value), r.status);
+        CHECK_EQ(call::PutChromosome(r.pop, r.individual, r.chromosome, r.value), r.status);
     }
-    CHECK_EQ(Put(0, 5, 0, 2.0f), StatusValueOutOfRange);
+    CHECK_EQ(call::PutChromosome(0, 5, 0, 2.0f), StatusValueOutOfRange);
     CHECK(Snapshot(0) == before);
-    CHECK_EQ(Kill(0), StatusOk);
+    CHECK_EQ(call::KillPopulation(0), StatusOk);
 }
 
 /* Declares one of each kind in population p and returns its snapshot. */
 static std::vector<uint32_t> DeclareMixture(int16_t p) {
-    CHECK_EQ(MakePop(p, 50), StatusOk);
-    CHECK_EQ(Declare(p, 0, 1, 3.5f, -1.25f, 0), StatusOk);
-    CHECK_EQ(Declare(p, 1, 2, 1.0e6f, -1.0e6f, 0), StatusOk);
-    CHECK_EQ(Declare(p, 2, 3, 1.0e-3f, -1.0e-3f, 0), StatusOk);
-    CHECK_EQ(Declare(p, 3, 0, 100.7f, -50.2f, 1), StatusOk);
+    CHECK_EQ(call::MakePopulation(p, 50), StatusOk);
+    CHECK_EQ(call::MakeChromosome(p, 0, 1, 3.5f, -1.25f, 0), StatusOk);
+    CHECK_EQ(call::MakeChromosome(p, 1, 2, 1.0e6f, -1.0e6f, 0), StatusOk);
+    CHECK_EQ(call::MakeChromosome(p, 2, 3, 1.0e-3f, -1.0e-3f, 0), StatusOk);
+    CHECK_EQ(call::MakeChromosome(p, 3, 0, 100.7f, -50.2f, 1), StatusOk);
     return Snapshot(p);
 }
 
 TEST_CASE(fill_within_range_and_repeatable) {
     const int16_t seed = -12345;
     CHECK_SEED(seed);
-    Seed(seed);
+    call::SetGenSeed(seed);
     const std::vector<uint32_t> first = DeclareMixture(0);
     const float hi[] = {3.5f, 1.0e6f, 1.0e-3f, 100.0f}, lo[] = {-1.25f, -1.0e6f, -1.0e-3f, -50.0f};
     for (int16_t c = 0; c < 4; ++c) {
@@ -300,25 +295,25 @@ TEST_CASE(fill_within_range_and_repeatable) {
         CHECK(inside);
         CHECK(varied);
     }
-    Seed(seed);
+    call::SetGenSeed(seed);
     CHECK(DeclareMixture(1) == first); /* same seed, same calls: same values */
-    Seed(seed + 1);
+    call::SetGenSeed(seed + 1);
     CHECK(DeclareMixture(2) != first);
-    for (int16_t p = 0; p < 3; ++p) CHECK_EQ(Kill(p), StatusOk);
+    for (int16_t p = 0; p < 3; ++p) CHECK_EQ(call::KillPopulation(p), StatusOk);
 }
 
 TEST_CASE(at_most_five_thousand_chromosomes) {
-    CHECK_EQ(MakePop(0, 4), StatusOk);
+    CHECK_EQ(call::MakePopulation(0, 4), StatusOk);
     int16_t refused = 0;
-    for (int16_t c = 0; c < 5000; ++c) refused += Declare(0, c, 1, 1.0f, 0.0f, 0) != StatusOk;
+    for (int16_t c = 0; c < 5000; ++c) refused += call::MakeChromosome(0, c, 1, 1.0f, 0.0f, 0) != StatusOk;
     CHECK_EQ(refused, 0);
     CHECK_EQ(Count(0), 5000);
-    CHECK_EQ(Declare(0, 5000, 1, 1.0f, 0.0f, 0), StatusBadChromosome);
-    CHECK_EQ(Declare(0, 5000, 1, 1.0f, 1.0f, 0), StatusBadChromosome);
+    CHECK_EQ(call::MakeChromosome(0, 5000, 1, 1.0f, 0.0f, 0), StatusBadChromosome);
+    CHECK_EQ(call::MakeChromosome(0, 5000, 1, 1.0f, 1.0f, 0), StatusBadChromosome);
     CHECK_EQ(Count(0), 5000);
-    CHECK_EQ(Put(0, 3, 4999, 1.0f), StatusOk);
+    CHECK_EQ(call::PutChromosome(0, 3, 4999, 1.0f), StatusOk);
     CHECK_FLOAT_BITS(Read(0, 3, 4999), 1.0f);
-    CHECK_EQ(Kill(0), StatusOk);
+    CHECK_EQ(call::KillPopulation(0), StatusOk);
 }
 
 #if !defined(_WIN32)
@@ -332,17 +327,17 @@ static void Probe(void *context) {
     ++probe.calls;
     float v;
     probe.countsWrong += Count(0) != 1;
-    probe.readsServed += Get(0, 0, 0, &v) == StatusOk;
-    probe.newRefused += Get(0, 0, 1, &v) == StatusBadChromosome;
-    probe.putsBusy += Put(0, 0, 0, 0.5f) == StatusPopulationBusy;
+    probe.readsServed += call::GetChromosome(0, 0, 0, &v) == StatusOk;
+    probe.newRefused += call::GetChromosome(0, 0, 1, &v) == StatusBadChromosome;
+    probe.putsBusy += call::PutChromosome(0, 0, 0, 0.5f) == StatusPopulationBusy;
 }
 
 TEST_CASE(fill_pumps_once_per_individual) {
-    CHECK_EQ(MakePop(0, 9), StatusOk);
-    CHECK_EQ(Declare(0, 0, 1, 1.0f, 0.0f, 0), StatusOk);
+    CHECK_EQ(call::MakePopulation(0, 9), StatusOk);
+    CHECK_EQ(call::MakeChromosome(0, 0, 1, 1.0f, 0.0f, 0), StatusOk);
     PumpProbe probe;
     SetMessageHook(Probe, &probe);
-    CHECK_EQ(Declare(0, 1, 3, 1.0f, 0.0f, 0), StatusOk);
+    CHECK_EQ(call::MakeChromosome(0, 1, 3, 1.0f, 0.0f, 0), StatusOk);
     SetMessageHook(nullptr, nullptr);
     CHECK_EQ(probe.calls, 9);
     CHECK_EQ(probe.countsWrong, 0);
@@ -354,11 +349,11 @@ TEST_CASE(fill_pumps_once_per_individual) {
     probe = PumpProbe{};
     SetMessageHook(Probe, &probe);
     float v;
-    CHECK_EQ(Get(0, 0, 1, &v), StatusOk);
-    CHECK_EQ(Put(0, 0, 1, 0.5f), StatusOk);
+    CHECK_EQ(call::GetChromosome(0, 0, 1, &v), StatusOk);
+    CHECK_EQ(call::PutChromosome(0, 0, 1, 0.5f), StatusOk);
     SetMessageHook(nullptr, nullptr);
     CHECK_EQ(probe.calls, 0);
-    CHECK_EQ(Kill(0), StatusOk);
+    CHECK_EQ(call::KillPopulation(0), StatusOk);
 }
 #endif
 

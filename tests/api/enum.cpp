@@ -7,30 +7,16 @@
 #include <cstdint>
 #include <vector>
 
+#include "calls.h"
 #include "check.h"
 #include "tesmo32.h"
 
 using Symbols = std::vector<uint16_t>;
 
-static int16_t MakePop(int16_t p, int16_t n) { return MakePopulation(&p, &n); }
-static int16_t Kill(int16_t p) { return KillPopulation(&p); }
-static int16_t Seed(int16_t s) { return SetGenSeed(&s); }
-static int16_t Declare(int16_t p, int16_t e, uint16_t values, int16_t length, int16_t kind) {
-    return MakeEnumChromosome(&p, &e, &values, &length, &kind);
-}
-static int16_t Get(int16_t p, int16_t i, int16_t e, uint16_t *v) {
-    return GetEnumChromosome(&p, &i, &e, v);
-}
-static int16_t Put(int16_t p, int16_t i, int16_t e, Symbols v) {
-    return PutEnumChromosome(&p, &i, &e, v.data());
-}
-static int16_t Parm(int16_t p, int16_t e, uint16_t *values, uint16_t *length) {
-    return GetEnumChromosomeParm(&p, &e, values, length);
-}
 /* The individual's length symbols, empty when the read is refused. */
 static Symbols Read(int16_t p, int16_t i, int16_t e, int length) {
     Symbols v(length);
-    if (Get(p, i, e, v.data()) != StatusOk) v.clear();
+    if (call::GetEnumChromosome(p, i, e, v.data()) != StatusOk) v.clear();
     return v;
 }
 static uint16_t Count(int16_t p) {
@@ -47,8 +33,8 @@ static Symbols ReadAll(int16_t p, int16_t e, int16_t n, int length) {
 }
 
 TEST_CASE(declaration_refusals_in_order) {
-    CHECK_EQ(MakePop(0, 5), StatusOk);
-    CHECK_EQ(Declare(0, 0, 4, 3, 1), StatusOk);
+    CHECK_EQ(call::MakePopulation(0, 5), StatusOk);
+    CHECK_EQ(call::MakeEnumChromosome(0, 0, 4, 3, 1), StatusOk);
     const Symbols before = ReadAll(0, 0, 5, 3);
     struct Row { int16_t pop, number; uint16_t values; int16_t length, kind, status; };
     const Row rows[] = {
@@ -70,23 +56,24 @@ TEST_CASE(declaration_refusals_in_order) {
         {0, 1, 4, 3, -1, StatusBadEnumKind},
     };
     for (const Row &r : rows) {
-        CHECK_EQ(Declare(r.pop, r.number, r.values, r.length, r.kind), r.status);
+        CHECK_ROW(rows, r);
+        CHECK_EQ(call::MakeEnumChromosome(r.pop, r.number, r.values, r.length, r.kind), r.status);
         CHECK_EQ(Count(0), 1);
     }
     CHECK(ReadAll(0, 0, 5, 3) == before);
-    CHECK_EQ(Declare(0, 1, 2, 500, 0), StatusOk); /* the number is still free; 2 and 500 fit */
-    CHECK_EQ(Kill(0), StatusOk);
+    CHECK_EQ(call::MakeEnumChromosome(0, 1, 2, 500, 0), StatusOk); /* the number is still free; 2 and 500 fit */
+    CHECK_EQ(call::KillPopulation(0), StatusOk);
 }
 
 TEST_CASE(at_most_two_thousand_enum_chromosomes) {
-    CHECK_EQ(MakePop(0, 4), StatusOk);
+    CHECK_EQ(call::MakePopulation(0, 4), StatusOk);
     int refused = 0;
-    for (int16_t e = 0; e < 2000; ++e) refused += Declare(0, e, 2, 2, 1) != StatusOk;
+    for (int16_t e = 0; e < 2000; ++e) refused += call::MakeEnumChromosome(0, e, 2, 2, 1) != StatusOk;
     CHECK_EQ(refused, 0);
-    CHECK_EQ(Declare(0, 2000, 2, 2, 1), StatusBadEnumChromosome);
-    CHECK_EQ(Declare(0, 2000, 0, 2, 1), StatusBadEnumChromosome);
+    CHECK_EQ(call::MakeEnumChromosome(0, 2000, 2, 2, 1), StatusBadEnumChromosome);
+    CHECK_EQ(call::MakeEnumChromosome(0, 2000, 0, 2, 1), StatusBadEnumChromosome);
     CHECK_EQ(Count(0), 2000);
-    CHECK_EQ(Kill(0), StatusOk);
+    CHECK_EQ(call::KillPopulation(0), StatusOk);
 }
 
 TEST_CASE(distinct_kind_holds_distinct_symbols) {
@@ -96,16 +83,17 @@ TEST_CASE(distinct_kind_holds_distinct_symbols) {
      * rounded down or up.  Value counts above 32768 included. */
     const int16_t seed = 5;
     CHECK_SEED(seed);
-    Seed(seed);
+    call::SetGenSeed(seed);
     struct Row { uint16_t values; int16_t length; };
     const uint16_t minusOne = (uint16_t)(int16_t)-1; /* read as 65535 */
     const Row rows[] = {{2, 2}, {5, 5}, {10, 3}, {3, 7}, {7, 2}, {100, 100}, {4, 500},
                         {32768, 300}, {32769, 50}, {40000, 500}, {minusOne, 500}};
     const int16_t n = 30;
-    CHECK_EQ(MakePop(0, n), StatusOk);
+    CHECK_EQ(call::MakePopulation(0, n), StatusOk);
     int16_t e = 0;
     for (const Row &r : rows) {
-        CHECK_EQ(Declare(0, e, r.values, r.length, 1), StatusOk);
+        CHECK_ROW(rows, r);
+        CHECK_EQ(call::MakeEnumChromosome(0, e, r.values, r.length, 1), StatusOk);
         const int least = r.length / r.values, most = (r.length + r.values - 1) / r.values;
         int bad = 0, high = 0;
         for (int16_t i = 0; i < n; ++i) {
@@ -125,22 +113,23 @@ TEST_CASE(distinct_kind_holds_distinct_symbols) {
         if (r.values >= 40000) CHECK(high > 0);
         ++e;
     }
-    CHECK_EQ(Kill(0), StatusOk);
+    CHECK_EQ(call::KillPopulation(0), StatusOk);
 }
 
 TEST_CASE(free_kind_stays_below_value_count) {
     /* The 16-bit pattern of -5 is the value count 65531. */
     const int16_t seed = -1;
     CHECK_SEED(seed);
-    Seed(seed);
-    CHECK_EQ(MakePop(0, 40), StatusOk);
+    call::SetGenSeed(seed);
+    CHECK_EQ(call::MakePopulation(0, 40), StatusOk);
     const uint16_t big = (uint16_t)(int16_t)-5;
     CHECK_EQ(big, 65531);
     struct Row { uint16_t values; int16_t length; };
     const Row rows[] = {{big, 500}, {2, 500}, {3, 7}, {65535, 100}};
     int16_t e = 0;
     for (const Row &r : rows) {
-        CHECK_EQ(Declare(0, e, r.values, r.length, 0), StatusOk);
+        CHECK_ROW(rows, r);
+        CHECK_EQ(call::MakeEnumChromosome(0, e, r.values, r.length, 0), StatusOk);
         const Symbols all = ReadAll(0, e, 40, r.length);
         CHECK_EQ(all.size(), 40u * r.length);
         uint16_t highest = 0, lowest = 0xFFFF;
@@ -160,49 +149,50 @@ TEST_CASE(free_kind_stays_below_value_count) {
     int zeros = 0;
     for (uint16_t s : one) zeros += s == 0;
     CHECK(zeros > 0 && zeros < 500);
-    CHECK_EQ(Kill(0), StatusOk);
+    CHECK_EQ(call::KillPopulation(0), StatusOk);
 }
 
 TEST_CASE(put_stores_values_as_they_are) {
     /* Not checked against the value count, nor for repeats in kind 1. */
-    CHECK_EQ(MakePop(0, 4), StatusOk);
-    CHECK_EQ(Declare(0, 0, 3, 4, 1), StatusOk);
-    CHECK_EQ(Declare(0, 1, 3, 4, 0), StatusOk);
+    CHECK_EQ(call::MakePopulation(0, 4), StatusOk);
+    CHECK_EQ(call::MakeEnumChromosome(0, 0, 3, 4, 1), StatusOk);
+    CHECK_EQ(call::MakeEnumChromosome(0, 1, 3, 4, 0), StatusOk);
     const Symbols odd = {65535, 7, 3, 3};
     for (int16_t e = 0; e < 2; ++e) {
-        CHECK_EQ(Put(0, 2, e, odd), StatusOk);
+        CHECK_EQ(call::PutEnumChromosome(0, 2, e, odd), StatusOk);
         CHECK(Read(0, 2, e, 4) == odd);
     }
-    CHECK_EQ(Kill(0), StatusOk);
+    CHECK_EQ(call::KillPopulation(0), StatusOk);
 }
 
 TEST_CASE(parameters_reported) {
-    CHECK_EQ(MakePop(0, 4), StatusOk);
-    CHECK_EQ(Declare(0, 0, 12, 7, 1), StatusOk);
-    CHECK_EQ(Declare(0, 1, 65535, 500, 0), StatusOk);
+    CHECK_EQ(call::MakePopulation(0, 4), StatusOk);
+    CHECK_EQ(call::MakeEnumChromosome(0, 0, 12, 7, 1), StatusOk);
+    CHECK_EQ(call::MakeEnumChromosome(0, 1, 65535, 500, 0), StatusOk);
     uint16_t values = 0, length = 0;
-    CHECK_EQ(Parm(0, 0, &values, &length), StatusOk);
+    CHECK_EQ(call::GetEnumChromosomeParm(0, 0, &values, &length), StatusOk);
     CHECK_EQ(values, 12);
     CHECK_EQ(length, 7);
-    CHECK_EQ(Parm(0, 1, &values, &length), StatusOk);
+    CHECK_EQ(call::GetEnumChromosomeParm(0, 1, &values, &length), StatusOk);
     CHECK_EQ(values, 65535);
     CHECK_EQ(length, 500);
     struct Row { int16_t pop, number, status; };
     const Row rows[] = {{1, 0, StatusBadPopulation}, {0, 2, StatusBadEnumChromosome},
                         {0, -1, StatusBadEnumChromosome}};
     for (const Row &r : rows) {
+        CHECK_ROW(rows, r);
         values = 99;
         length = 99;
-        CHECK_EQ(Parm(r.pop, r.number, &values, &length), r.status);
+        CHECK_EQ(call::GetEnumChromosomeParm(r.pop, r.number, &values, &length), r.status);
         CHECK_EQ(values, 99);
         CHECK_EQ(length, 99);
     }
-    CHECK_EQ(Kill(0), StatusOk);
+    CHECK_EQ(call::KillPopulation(0), StatusOk);
 }
 
 TEST_CASE(get_and_put_refusals_in_order) {
-    CHECK_EQ(MakePop(0, 6), StatusOk);
-    CHECK_EQ(Declare(0, 0, 9, 3, 1), StatusOk);
+    CHECK_EQ(call::MakePopulation(0, 6), StatusOk);
+    CHECK_EQ(call::MakeEnumChromosome(0, 0, 9, 3, 1), StatusOk);
     const Symbols before = ReadAll(0, 0, 6, 3);
     struct Row { int16_t pop, individual, number, status; };
     const Row rows[] = {
@@ -213,33 +203,34 @@ TEST_CASE(get_and_put_refusals_in_order) {
         {0, 5, -1, StatusBadEnumChromosome},
     };
     for (const Row &r : rows) {
+        CHECK_ROW(rows, r);
         Symbols out = {42, 42, 42};
-        CHECK_EQ(Get(r.pop, r.individual, r.number, out.data()), r.status);
+        CHECK_EQ(call::GetEnumChromosome(r.pop, r.individual, r.number, out.data()), r.status);
         CHECK(out == Symbols({42, 42, 42}));
-        CHECK_EQ(Put(r.pop, r.individual, r.number, {7, 7, 7}), r.status);
+        CHECK_EQ(call::PutEnumChromosome(r.pop, r.individual, r.number, {7, 7, 7}), r.status);
     }
     CHECK(ReadAll(0, 0, 6, 3) == before);
-    CHECK_EQ(Kill(0), StatusOk);
+    CHECK_EQ(call::KillPopulation(0), StatusOk);
 }
 
 TEST_CASE(neighbours_untouched_by_put) {
-    CHECK_EQ(MakePop(0, 5), StatusOk);
-    CHECK_EQ(Declare(0, 0, 6, 3, 1), StatusOk);
-    CHECK_EQ(Declare(0, 1, 6, 4, 0), StatusOk);
+    CHECK_EQ(call::MakePopulation(0, 5), StatusOk);
+    CHECK_EQ(call::MakeEnumChromosome(0, 0, 6, 3, 1), StatusOk);
+    CHECK_EQ(call::MakeEnumChromosome(0, 1, 6, 4, 0), StatusOk);
     const Symbols before0 = ReadAll(0, 0, 5, 3), before1 = ReadAll(0, 1, 5, 4);
-    CHECK_EQ(Put(0, 2, 0, {100, 200, 300}), StatusOk);
+    CHECK_EQ(call::PutEnumChromosome(0, 2, 0, {100, 200, 300}), StatusOk);
     Symbols expected = before0;
     expected[6] = 100, expected[7] = 200, expected[8] = 300;
     CHECK(ReadAll(0, 0, 5, 3) == expected);
     CHECK(ReadAll(0, 1, 5, 4) == before1);
-    CHECK_EQ(Kill(0), StatusOk);
+    CHECK_EQ(call::KillPopulation(0), StatusOk);
 }
 
 static Symbols DeclareMixture(int16_t p) {
-    CHECK_EQ(MakePop(p, 25), StatusOk);
-    CHECK_EQ(Declare(p, 0, 8, 8, 1), StatusOk);
-    CHECK_EQ(Declare(p, 1, 1000, 20, 0), StatusOk);
-    CHECK_EQ(Declare(p, 2, 50000, 30, 1), StatusOk);
+    CHECK_EQ(call::MakePopulation(p, 25), StatusOk);
+    CHECK_EQ(call::MakeEnumChromosome(p, 0, 8, 8, 1), StatusOk);
+    CHECK_EQ(call::MakeEnumChromosome(p, 1, 1000, 20, 0), StatusOk);
+    CHECK_EQ(call::MakeEnumChromosome(p, 2, 50000, 30, 1), StatusOk);
     Symbols all = ReadAll(p, 0, 25, 8);
     for (uint16_t s : ReadAll(p, 1, 25, 20)) all.push_back(s);
     for (uint16_t s : ReadAll(p, 2, 25, 30)) all.push_back(s);
@@ -249,18 +240,18 @@ static Symbols DeclareMixture(int16_t p) {
 TEST_CASE(fill_repeatable) {
     const int16_t seed = 31000;
     CHECK_SEED(seed);
-    Seed(seed);
+    call::SetGenSeed(seed);
     const Symbols first = DeclareMixture(0);
     CHECK_EQ(first.size(), 25u * (8 + 20 + 30));
-    Seed(seed);
+    call::SetGenSeed(seed);
     CHECK(DeclareMixture(1) == first);
-    Seed(seed + 1);
+    call::SetGenSeed(seed + 1);
     CHECK(DeclareMixture(2) != first);
     /* Individuals of one permutation chromosome differ from one another. */
     int same = 0;
     for (int16_t i = 1; i < 25; ++i) same += Read(0, i, 0, 8) == Read(0, 0, 0, 8);
     CHECK(same < 24);
-    for (int16_t p = 0; p < 3; ++p) CHECK_EQ(Kill(p), StatusOk);
+    for (int16_t p = 0; p < 3; ++p) CHECK_EQ(call::KillPopulation(p), StatusOk);
 }
 
 #if !defined(_WIN32)
@@ -272,19 +263,19 @@ static void Probe(void *context) {
     ++probe.calls;
     uint16_t v[3];
     probe.countsWrong += Count(0) != 1;
-    probe.readsServed += Get(0, 0, 0, v) == StatusOk;
-    probe.newRefused += Get(0, 0, 1, v) == StatusBadEnumChromosome;
-    probe.putsBusy += Put(0, 0, 0, {1, 2, 3}) == StatusPopulationBusy;
+    probe.readsServed += call::GetEnumChromosome(0, 0, 0, v) == StatusOk;
+    probe.newRefused += call::GetEnumChromosome(0, 0, 1, v) == StatusBadEnumChromosome;
+    probe.putsBusy += call::PutEnumChromosome(0, 0, 0, {1, 2, 3}) == StatusPopulationBusy;
 }
 
 TEST_CASE(fill_pumps_once_per_individual) {
     /* Meanwhile the new chromosome is not counted, reads are served and
      * changes of the population refused. */
-    CHECK_EQ(MakePop(0, 7), StatusOk);
-    CHECK_EQ(Declare(0, 0, 3, 3, 1), StatusOk);
+    CHECK_EQ(call::MakePopulation(0, 7), StatusOk);
+    CHECK_EQ(call::MakeEnumChromosome(0, 0, 3, 3, 1), StatusOk);
     PumpProbe probe;
     SetMessageHook(Probe, &probe);
-    CHECK_EQ(Declare(0, 1, 20, 10, 0), StatusOk);
+    CHECK_EQ(call::MakeEnumChromosome(0, 1, 20, 10, 0), StatusOk);
     SetMessageHook(nullptr, nullptr);
     CHECK_EQ(probe.calls, 7);
     CHECK_EQ(probe.countsWrong, 0);
@@ -292,7 +283,7 @@ TEST_CASE(fill_pumps_once_per_individual) {
     CHECK_EQ(probe.newRefused, 7);
     CHECK_EQ(probe.putsBusy, 7);
     CHECK_EQ(Count(0), 2);
-    CHECK_EQ(Kill(0), StatusOk);
+    CHECK_EQ(call::KillPopulation(0), StatusOk);
 }
 #endif
 

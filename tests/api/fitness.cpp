@@ -14,11 +14,9 @@
 #include <initializer_list>
 #include <vector>
 
+#include "calls.h"
 #include "check.h"
 #include "tesmo32.h"
-
-static int16_t Make(int16_t p, int16_t n) { return MakePopulation(&p, &n); }
-static int16_t Kill(int16_t p) { return KillPopulation(&p); }
 
 static int16_t Put(int16_t p, int16_t i, uint32_t bits) {
     float f;
@@ -77,7 +75,7 @@ static uint32_t FloatMeanBits(const std::vector<uint32_t> &bits) {
 
 /* Population p of size values.size() holding exactly these patterns. */
 static void Fill(int16_t p, const std::vector<uint32_t> &values) {
-    CHECK_EQ(Make(p, (int16_t)values.size()), StatusOk);
+    CHECK_EQ(call::MakePopulation(p, (int16_t)values.size()), StatusOk);
     for (size_t i = 0; i < values.size(); ++i) CHECK_EQ(Put(p, (int16_t)i, values[i]), StatusOk);
 }
 
@@ -110,12 +108,12 @@ TEST_CASE(put_then_get_keeps_every_bit_pattern) {
     CHECK_EQ(Put(0, 3, kHalf), StatusOk);
     for (size_t i = 0; i < patterns.size(); ++i)
         CHECK_EQ(Get(0, (int16_t)i), i == 3 ? kHalf : patterns[i]);
-    CHECK_EQ(Kill(0), StatusOk);
+    CHECK_EQ(call::KillPopulation(0), StatusOk);
 }
 
 TEST_CASE(fresh_population_reads_positive_zero_everywhere) {
     for (int16_t n : {4, 37, 2000}) {
-        CHECK_EQ(Make(5, n), StatusOk);
+        CHECK_EQ(call::MakePopulation(5, n), StatusOk);
         int nonzero = 0;
         for (int16_t i = 0; i < n; ++i) nonzero += Get(5, i) != kZero;
         CHECK_EQ(nonzero, 0);
@@ -126,7 +124,7 @@ TEST_CASE(fresh_population_reads_positive_zero_everywhere) {
         int16_t s;
         CHECK_EQ(MeanOf(5, &s), kZero);
         CHECK_EQ(s, StatusOk);
-        CHECK_EQ(Kill(5), StatusOk);
+        CHECK_EQ(call::KillPopulation(5), StatusOk);
     }
 }
 
@@ -163,6 +161,7 @@ TEST_CASE(find_best_cases) {
         {"after a NaN even negative infinity takes over", {kOne, kQuietNaN, kNegInf, kNegInf}, 2, kNegInf},
     };
     for (const Case &c : cases) {
+        CHECK_ROW(cases, c);
         Fill(9, c.values);
         Best b = FindBestOf(9);
         if (b.status != StatusOk || b.individual != c.individual || b.bits != c.bits)
@@ -172,12 +171,12 @@ TEST_CASE(find_best_cases) {
         CHECK_EQ(b.bits, c.bits);
         /* FindBest only reads. */
         for (size_t i = 0; i < c.values.size(); ++i) CHECK_EQ(Get(9, (int16_t)i), c.values[i]);
-        CHECK_EQ(Kill(9), StatusOk);
+        CHECK_EQ(call::KillPopulation(9), StatusOk);
     }
 }
 
 TEST_CASE(best_of_a_full_population_can_be_the_last_individual) {
-    CHECK_EQ(Make(2, 2000), StatusOk);
+    CHECK_EQ(call::MakePopulation(2, 2000), StatusOk);
     for (int16_t p = 2, i = 0; i < 2000; ++i) {
         float f = (float)i * 0.5f - 300.0f;
         CHECK_EQ(PutFitness(&p, &i, &f), StatusOk);
@@ -185,7 +184,7 @@ TEST_CASE(best_of_a_full_population_can_be_the_last_individual) {
     Best b = FindBestOf(2);
     CHECK_EQ(b.individual, 1999);
     CHECK_FLOAT_BITS(check::BitsFloat(b.bits), 699.5f);
-    CHECK_EQ(Kill(2), StatusOk);
+    CHECK_EQ(call::KillPopulation(2), StatusOk);
 }
 
 /* The mean is the float running sum, fitness[i] + S in ascending order,
@@ -211,13 +210,14 @@ TEST_CASE(mean_is_the_single_precision_running_sum) {
         {{kOne, kOne, kOne, kOne, kOne, kOne, kOne, kOne, kOne, kOne, kOne, kZero}, 11.0f / 12.0f},
     };
     for (const Case &c : cases) {
+        CHECK_ROW(cases, c);
         Fill(3, c.values);
         int16_t s;
         uint32_t mean = MeanOf(3, &s);
         CHECK_EQ(s, StatusOk);
         CHECK_EQ(mean, FloatMeanBits(c.values));
         CHECK_FLOAT_BITS(check::BitsFloat(mean), c.expected);
-        CHECK_EQ(Kill(3), StatusOk);
+        CHECK_EQ(call::KillPopulation(3), StatusOk);
     }
 }
 
@@ -236,7 +236,7 @@ TEST_CASE(mean_of_random_values_matches_float_summation) {
         }
         Fill(4, values);
         CHECK_EQ(MeanOf(4), FloatMeanBits(values));
-        CHECK_EQ(Kill(4), StatusOk);
+        CHECK_EQ(call::KillPopulation(4), StatusOk);
     }
 }
 
@@ -250,11 +250,11 @@ TEST_CASE(bad_individual_refused_and_nothing_changes) {
         CHECK_EQ(s, StatusBadIndividual);
     }
     for (size_t i = 0; i < values.size(); ++i) CHECK_EQ(Get(6, (int16_t)i), values[i]);
-    CHECK_EQ(Kill(6), StatusOk);
+    CHECK_EQ(call::KillPopulation(6), StatusOk);
 }
 
 TEST_CASE(bad_population_refused_by_all_four_with_outputs_untouched) {
-    CHECK_EQ(Make(0, 4), StatusOk); /* slot 0 in use, slot 1 free */
+    CHECK_EQ(call::MakePopulation(0, 4), StatusOk); /* slot 0 in use, slot 1 free */
     for (int16_t p : {-1, 128, -32768, 32767, 1}) {
         CHECK_EQ(Put(p, 0, kOne), StatusBadPopulation);
         int16_t s;
@@ -270,7 +270,7 @@ TEST_CASE(bad_population_refused_by_all_four_with_outputs_untouched) {
     /* The population is tested before the individual. */
     CHECK_EQ(Put(1, -1, kOne), StatusBadPopulation);
     CHECK_EQ(Get(0, 0), kZero); /* slot 0 never saw the refused stores */
-    CHECK_EQ(Kill(0), StatusOk);
+    CHECK_EQ(call::KillPopulation(0), StatusOk);
 }
 
 /* Two populations keep separate fitness arrays. */
@@ -281,8 +281,8 @@ TEST_CASE(populations_do_not_share_fitness) {
     CHECK_EQ(b.individual, 3);
     CHECK_EQ(b.bits, kFour);
     CHECK_EQ(MeanOf(11), kNine);
-    CHECK_EQ(Kill(10), StatusOk);
-    CHECK_EQ(Kill(11), StatusOk);
+    CHECK_EQ(call::KillPopulation(10), StatusOk);
+    CHECK_EQ(call::KillPopulation(11), StatusOk);
 }
 
 CHECK_MAIN()

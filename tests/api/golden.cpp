@@ -2,31 +2,37 @@
  * golden.cpp - one fixed, seeded scenario that walks every gene family and
  * every breeding path (strategy 1 and 0, diversity clone, extinction
  * restart, a refused scaling), folding every status and every value read
- * into one digest.  The same digest is expected on every platform the
- * library builds for: this is the proof that the same seed gives the same
- * populations, bit for bit, everywhere.
+ * into one digest, checked after every generation.  The same digests are
+ * expected on every platform the library builds for: this is the proof
+ * that the same seed gives the same populations, bit for bit, everywhere.
  */
 #include <cstdio>
 #include <cstring>
 
+#include "calls.h"
 #include "check.h"
 #include "tesmo32.h"
 
 namespace {
 
-/* FNV-1a, 64 bits. */
-struct Digest {
-    uint64_t h = 1469598103934665603ull;
-    void Bytes(const void *p, size_t n) {
-        for (size_t i = 0; i < n; ++i) {
-            h ^= ((const unsigned char *)p)[i];
-            h *= 1099511628211ull;
-        }
-    }
-    void Status(int16_t s) { Bytes(&s, 2); }
-    void Float(float f) { Bytes(&f, 4); }
+/* The digest after each generation's step, and at the end: the first one
+ * that differs names the generation where the populations part. */
+const uint64_t kGenerationDigests[40] = {
+    0xec7b257cb42e9c5bull, 0xfa664cbab0031186ull, 0x4316f0bfced78111ull,
+    0xcd0448351c6ae840ull, 0xfaea7e7463e9d9d1ull, 0x3cf533fde3e972b6ull,
+    0xb884141bdab61dd2ull, 0xa1f152502db8efdcull, 0x9e7a37c45c3d816aull,
+    0x99f4bb3ae11c1ec7ull, 0xe92323c705b230ebull, 0x4d81ff37bf38f661ull,
+    0x5a62698a1da0db56ull, 0xa1a3c5bc22f492bcull, 0xbedbf847895f9965ull,
+    0xc6f07fa78ca7e796ull, 0x15721ebbb8e80d5full, 0xb8a22b9e79a32888ull,
+    0xec8ed876f222a2d4ull, 0xb39947ac31325bdfull, 0xc04325165f187eb0ull,
+    0x809d5c8a337b850dull, 0xbda1fece85e56c77ull, 0x0de33d9d1e0602bdull,
+    0x4cb112dcf0021b6aull, 0x6d46dc11534c1582ull, 0xf0249b28ec179b5eull,
+    0x059bba58224c9702ull, 0x0987c36a516cdf7aull, 0x6af4430118c4aae9ull,
+    0x75ca8d6f490d3a79ull, 0x5f1888a9b3d005b7ull, 0xca4433ec46a13080ull,
+    0x2d6b53730b146a9cull, 0x7e2be116ecb9961eull, 0x9c6ea0b8751527a7ull,
+    0xb6f9a18e5f648a02ull, 0x661fe1d2313e434aull, 0x717f9b6d57b93efdull,
+    0x6763d0b7ed6913ffull,
 };
-
 const uint64_t kExpectedDigest = 0xcc73f9cb5a8d50d7ull;
 
 int16_t P = 3;
@@ -100,7 +106,7 @@ TEST_CASE(same_seed_same_digest_everywhere) {
     d.Status(SetDiversity(&P, &dp, &amp));
     d.Status(SetOperators(&P, &one, &cross, &mut));
     d.Status(SetEnumOperators(&P, &one, &ecross, &emut));
-    int refused = 0, other = 0, restarts = 0;
+    int refused = 0, other = 0, restarts = 0, firstDiffering = -1;
     for (int g = 0; g < 40; ++g) {
         if (g == 10) d.Status(SetStrategy(&P, &zero, &gap, &scaling));
         if (g == 20) {
@@ -128,7 +134,13 @@ TEST_CASE(same_seed_same_digest_everywhere) {
         uint16_t gen, size, cc, pc, ec;
         d.Status(GetPopulParam(&P, &gen, &size, &cc, &pc, &ec));
         d.Bytes(&gen, 2);
+        if (d.h != kGenerationDigests[g] && firstDiffering < 0) {
+            firstDiffering = g;
+            std::printf("  generation %d: digest %016llx, expected %016llx\n", g,
+                        (unsigned long long)d.h, (unsigned long long)kGenerationDigests[g]);
+        }
     }
+    CHECK_EQ(firstDiffering, -1);
     CHECK_EQ(refused, 1);
     CHECK_EQ(other, 0);
     CHECK(restarts >= 2);

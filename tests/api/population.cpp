@@ -5,11 +5,10 @@
  */
 #include <initializer_list>
 
+#include "calls.h"
 #include "check.h"
 #include "tesmo32.h"
 
-static int16_t Make(int16_t p, int16_t n) { return MakePopulation(&p, &n); }
-static int16_t Kill(int16_t p) { return KillPopulation(&p); }
 static int16_t Next() { int16_t p = 99; GetNextPopulation(&p); return p; }
 
 /* Every operation that names a population, called with population p and
@@ -50,17 +49,17 @@ static int CallsNotRefusing(int16_t p) {
 
 TEST_CASE(bad_population_numbers_refused_by_every_operation) {
     for (int16_t p : {-1, 128, 32767, -32768, 0, 127}) CHECK_EQ(CallsNotRefusing(p), 0);
-    CHECK_EQ(Make(-1, 10), StatusBadPopulation);
-    CHECK_EQ(Make(128, 10), StatusBadPopulation);
+    CHECK_EQ(call::MakePopulation(-1, 10), StatusBadPopulation);
+    CHECK_EQ(call::MakePopulation(128, 10), StatusBadPopulation);
 }
 
 TEST_CASE(sizes_and_slots) {
-    CHECK_EQ(Make(0, 3), StatusBadPopulationSize);
-    CHECK_EQ(Make(0, 2001), StatusBadPopulationSize);
-    CHECK_EQ(Make(0, 4), StatusOk);
-    CHECK_EQ(Make(1, 2000), StatusOk);
+    CHECK_EQ(call::MakePopulation(0, 3), StatusBadPopulationSize);
+    CHECK_EQ(call::MakePopulation(0, 2001), StatusBadPopulationSize);
+    CHECK_EQ(call::MakePopulation(0, 4), StatusOk);
+    CHECK_EQ(call::MakePopulation(1, 2000), StatusOk);
     /* A slot in use wins over a bad size, and the population is untouched. */
-    CHECK_EQ(Make(1, 3), StatusBadPopulation);
+    CHECK_EQ(call::MakePopulation(1, 3), StatusBadPopulation);
     int16_t p = 1;
     uint16_t g, n, c, q, e;
     CHECK_EQ(GetPopulParam(&p, &g, &n, &c, &q, &e), StatusOk);
@@ -68,39 +67,39 @@ TEST_CASE(sizes_and_slots) {
     CHECK_EQ(n, 2000);
     CHECK_EQ(c + q + e, 0);
     CHECK_EQ(Next(), 2);
-    CHECK_EQ(Kill(0), StatusOk);
+    CHECK_EQ(call::KillPopulation(0), StatusOk);
     CHECK_EQ(Next(), 0);
-    CHECK_EQ(Kill(0), StatusBadPopulation);
+    CHECK_EQ(call::KillPopulation(0), StatusBadPopulation);
     CHECK_EQ(CallsNotRefusing(0), 0); /* a killed slot is refused everywhere */
-    CHECK_EQ(Make(0, 7), StatusOk);   /* and can be made again with any size */
-    CHECK_EQ(Kill(0), StatusOk);
-    CHECK_EQ(Kill(1), StatusOk);
+    CHECK_EQ(call::MakePopulation(0, 7), StatusOk);   /* and can be made again with any size */
+    CHECK_EQ(call::KillPopulation(0), StatusOk);
+    CHECK_EQ(call::KillPopulation(1), StatusOk);
 }
 
 TEST_CASE(highest_slot) {
     int16_t max = 55;
     CHECK_EQ(GetMaxPopulNum(&max), StatusNoPopulation);
     CHECK_EQ(max, 0);
-    CHECK_EQ(Make(0, 4), StatusOk);
+    CHECK_EQ(call::MakePopulation(0, 4), StatusOk);
     max = 55;
     CHECK_EQ(GetMaxPopulNum(&max), StatusOk);
     CHECK_EQ(max, 0);
-    CHECK_EQ(Make(90, 4), StatusOk);
+    CHECK_EQ(call::MakePopulation(90, 4), StatusOk);
     CHECK_EQ(GetMaxPopulNum(&max), StatusOk);
     CHECK_EQ(max, 90);
-    CHECK_EQ(Kill(90), StatusOk);
-    CHECK_EQ(Kill(0), StatusOk);
+    CHECK_EQ(call::KillPopulation(90), StatusOk);
+    CHECK_EQ(call::KillPopulation(0), StatusOk);
 }
 
 TEST_CASE(all_slots_in_use) {
-    for (int16_t p = 0; p < 128; ++p) CHECK_EQ(Make(p, 4), StatusOk);
+    for (int16_t p = 0; p < 128; ++p) CHECK_EQ(call::MakePopulation(p, 4), StatusOk);
     int16_t next = 5;
     CHECK_EQ(GetNextPopulation(&next), StatusUnavailable);
     CHECK_EQ(next, -1);
     int16_t max;
     CHECK_EQ(GetMaxPopulNum(&max), StatusOk);
     CHECK_EQ(max, 127);
-    for (int16_t p = 0; p < 128; ++p) CHECK_EQ(Kill(p), StatusOk);
+    for (int16_t p = 0; p < 128; ++p) CHECK_EQ(call::KillPopulation(p), StatusOk);
     CHECK_EQ(Next(), 0);
 }
 

@@ -101,6 +101,7 @@ TEST_CASE(an_overflowing_wheel_is_refused_and_changes_nothing) {
         {12, -1e38f, 0.0f},   /* one outlier: its shift lifts the rest */
     };
     for (const auto &c : cases) {
+        CHECK_ROW(cases, c);
         Population pop(c.n);
         CHECK_EQ(pop.Chromosome(3, 1.0f, 0.0f), StatusOk);
         for (int16_t i = 0; i < c.n; ++i)

@@ -11,11 +11,9 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "calls.h"
 #include "check.h"
 #include "tesmo32.h"
-
-static int16_t Make(int16_t p, int16_t n) { return MakePopulation(&p, &n); }
-static int16_t Kill(int16_t p) { return KillPopulation(&p); }
 
 /* Float arguments travel as bit patterns, so NaN payloads arrive intact. */
 static void Load(float &f, uint32_t bits) { std::memcpy(&f, &bits, 4); }
@@ -115,16 +113,18 @@ const FloatValue kFloatValues[] = {
 };
 
 TEST_CASE(float_argument_boundaries) {
-    CHECK_EQ(Make(0, 10), StatusOk);
+    CHECK_EQ(call::MakePopulation(0, 10), StatusOk);
     for (const FloatArgument &a : kFloatArguments)
         for (const FloatValue &v : kFloatValues) {
+            CHECK_ROW(kFloatArguments, a);
+            CHECK_ROW(kFloatValues, v);
             bool accepted = a.bound == ClosedUnit ? v.closedUnit : a.bound == OpenUnit ? v.openUnit : v.scaling;
             int16_t expected = accepted ? (int16_t)StatusOk : a.refusal;
             int16_t got = a.call(0, v.bits);
             if (got != expected) std::printf("  %s = %s\n", a.name, v.name);
             CHECK_EQ(got, expected);
         }
-    CHECK_EQ(Kill(0), StatusOk);
+    CHECK_EQ(call::KillPopulation(0), StatusOk);
 }
 
 /* Every integer argument with its accepted values; the whole 16 bits are
@@ -146,8 +146,9 @@ TEST_CASE(integer_argument_boundaries) {
         {"extinction threshold", [](int16_t p, int16_t v) { return Extinction(p, v, kHalf); },
          StatusBadExtinctionThreshold, {0, 1, 2, 32766, 32767}, {-1, -2, -32768}},
     };
-    CHECK_EQ(Make(0, 10), StatusOk);
+    CHECK_EQ(call::MakePopulation(0, 10), StatusOk);
     for (const Row &r : rows) {
+        CHECK_ROW(rows, r);
         for (bool accept : {true, false})
             for (int16_t v : accept ? r.accepted : r.refused) {
                 int16_t expected = accept ? (int16_t)StatusOk : r.refusal, got = r.call(0, v);
@@ -155,14 +156,14 @@ TEST_CASE(integer_argument_boundaries) {
                 CHECK_EQ(got, expected);
             }
     }
-    CHECK_EQ(Kill(0), StatusOk);
+    CHECK_EQ(call::KillPopulation(0), StatusOk);
 }
 
 /* The population is tested first, then the arguments in order: the first
  * failing test decides, whatever follows it. */
 TEST_CASE(first_failing_test_decides) {
     constexpr uint32_t nan = 0x7FC00000u, bad = B(1.5f), zero = 0;
-    CHECK_EQ(Make(0, 10), StatusOk);
+    CHECK_EQ(call::MakePopulation(0, 10), StatusOk);
     struct Row {
         int16_t p, status;
         int16_t (*call)(int16_t p);
@@ -187,8 +188,11 @@ TEST_CASE(first_failing_test_decides) {
         {0, StatusBadExtinctionThreshold, [](int16_t p) { return Extinction(p, -1, bad); }},
         {0, StatusBadExtinctionRate, [](int16_t p) { return Extinction(p, 0, bad); }},
     };
-    for (const Row &r : rows) CHECK_EQ(r.call(r.p), r.status);
-    CHECK_EQ(Kill(0), StatusOk);
+    for (const Row &r : rows) {
+        CHECK_ROW(rows, r);
+        CHECK_EQ(r.call(r.p), r.status);
+    }
+    CHECK_EQ(call::KillPopulation(0), StatusOk);
 }
 
 /* Setters work on a population without genes, between declarations and
@@ -202,7 +206,7 @@ TEST_CASE(setters_at_every_stage) {
     int16_t p = 7, n = 20, c = 0, res = 2, e = 0, len = 6, kind = 1, q = 0, count = 3, no = 0;
     uint16_t values = 6;
     float hi = 10.0f, lo = -10.0f;
-    CHECK_EQ(Make(p, n), StatusOk);
+    CHECK_EQ(call::MakePopulation(p, n), StatusOk);
     CHECK_EQ(allSetters(p), StatusOk);
     CHECK_EQ(MakeChromosome(&p, &c, &res, &hi, &lo, &no), StatusOk);
     CHECK_EQ(allSetters(p), StatusOk);
@@ -219,7 +223,7 @@ TEST_CASE(setters_at_every_stage) {
     }
     c = 1;
     CHECK_EQ(MakeChromosome(&p, &c, &res, &hi, &lo, &no), StatusOk);
-    CHECK_EQ(Kill(p), StatusOk);
+    CHECK_EQ(call::KillPopulation(p), StatusOk);
 }
 
 CHECK_MAIN()

@@ -133,6 +133,7 @@ TEST_CASE(pump_interval) {
         {2000, 1, 1, 1},
     };
     for (const Case &t : cases) {
+        CHECK_ROW(cases, t);
         std::printf("  interval %d\n", t.k);
         int16_t k = t.k, one = 1;
         CHECK_EQ(SetPumpInterval(&k), StatusOk);

@@ -48,7 +48,10 @@ TEST_CASE(real_encoding_takes_nearest_code) {
         {1.0f, -1.0f, 3, 0.0f, 2147483648u},
         {3.0e38f, -3.0e38f, 3, 3.0e38f, 4294967295u},
     };
-    for (const Row &r : rows) CHECK_EQ(EncodeReal(r.hi, r.lo, r.res, r.v), r.code);
+    for (const Row &r : rows) {
+        CHECK_ROW(rows, r);
+        CHECK_EQ(EncodeReal(r.hi, r.lo, r.res, r.v), r.code);
+    }
 }
 
 TEST_CASE(real_decoding_multiplies_by_the_reciprocal) {
@@ -61,7 +64,10 @@ TEST_CASE(real_decoding_multiplies_by_the_reciprocal) {
         {1.0f, -1.0f, 3, 0, -1.0f},
         {2.5f, -0.75f, 2, 0, -0.75f},
     };
-    for (const Row &r : rows) CHECK_FLOAT_BITS(DecodeReal(r.hi, r.lo, r.res, r.code), r.v);
+    for (const Row &r : rows) {
+        CHECK_ROW(rows, r);
+        CHECK_FLOAT_BITS(DecodeReal(r.hi, r.lo, r.res, r.code), r.v);
+    }
     /* The factors are the doubles nearest 1/255, 1/65535, 1/4294967295. */
     CHECK(kDecodeFactor[1] == 0.00392156862745098);
     CHECK(kDecodeFactor[2] == 1.5259021896696422e-05);
@@ -96,6 +102,7 @@ TEST_CASE(integer_bounds_derivation) {
         {32767.0f, -1.0f, -1, 32767, 32768, 16},
     };
     for (const Row &r : rows) {
+        CHECK_ROW(rows, r);
         IntegerBounds b = DeriveIntegerBounds(r.hi, r.lo);
         CHECK_EQ(b.intMin, r.intMin);
         CHECK_EQ(b.intMax, r.intMax);

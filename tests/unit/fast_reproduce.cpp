@@ -15,6 +15,7 @@
  */
 #include <vector>
 
+#include "calls.h"
 #include "check.h"
 #include "unit/fast_fixture.h"
 #include "population/random_batch.h"
@@ -23,17 +24,6 @@
 using tesmo::fast::Path;
 
 namespace {
-
-struct Digest {
-    uint64_t h = 1469598103934665603ull;
-    void Bytes(const void *p, size_t n) {
-        for (size_t i = 0; i < n; ++i) {
-            h ^= ((const unsigned char *)p)[i];
-            h *= 1099511628211ull;
-        }
-    }
-    template <class T> void Value(T v) { Bytes(&v, sizeof v); }
-};
 
 /* The population a scenario breeds, and the counts it declared. */
 struct Scenario {

@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "calls.h"
 #include "check.h"
 #include "platform/platform.h"
 #include "tesmo32.h"
@@ -147,8 +148,6 @@ struct Step {
     std::function<int16_t()> call;
 };
 
-int16_t Make(int16_t p, int16_t n) { return MakePopulation(&p, &n); }
-int16_t Kill(int16_t p) { return KillPopulation(&p); }
 int16_t Real(int16_t p, int16_t c, int16_t res, float hi, float lo) {
     int16_t zero = 0;
     return MakeChromosome(&p, &c, &res, &hi, &lo, &zero);
@@ -200,7 +199,7 @@ int16_t PutSome(int16_t p) {
 /* One population, every family, declarations before and after breeding. */
 std::vector<Step> OnePopulation() {
     return {
-        {"make", true, [] { return Make(0, 10); }},
+        {"make", true, [] { return call::MakePopulation(0, 10); }},
         {"real 8-bit", true, [] { return Real(0, 0, 1, 1.0f, 0.0f); }},
         {"pool 16-bit", true, [] { return Pool(0, 0, 3, 2, 1.0f, 0.0f); }},
         {"permutation", true, [] { return Enum(0, 0, 6, 6, 1); }},
@@ -223,8 +222,8 @@ std::vector<Step> OnePopulation() {
  * pool whose growth moves the blocks. */
 std::vector<Step> TwoPopulations() {
     return {
-        {"make 3", true, [] { return Make(3, 6); }},
-        {"make 0", true, [] { return Make(0, 10); }},
+        {"make 3", true, [] { return call::MakePopulation(3, 6); }},
+        {"make 0", true, [] { return call::MakePopulation(0, 10); }},
         {"3: integer", true, [] { return Integer(3, 0, 99.0f, -99.0f); }},
         {"0: real", true, [] { return Real(0, 0, 2, 1.0f, -1.0f); }},
         {"3: enum", true, [] { return Enum(3, 0, 8, 8, 1); }},
@@ -233,8 +232,8 @@ std::vector<Step> TwoPopulations() {
         {"0: enum", true, [] { return Enum(0, 0, 500, 500, 1); }},
         {"0: evolve", false, [] { return Evolve(0); }},
         {"3: pool", true, [] { return Pool(3, 0, 2, 1, 1.0f, 0.0f); }},
-        {"kill 3", false, [] { return Kill(3); }},
-        {"make 3 again", true, [] { return Make(3, 4); }},
+        {"kill 3", false, [] { return call::KillPopulation(3); }},
+        {"make 3 again", true, [] { return call::MakePopulation(3, 4); }},
         {"3: real again", true, [] { return Real(3, 0, 1, 1.0f, 0.0f); }},
         {"3: evolve", false, [] { return Evolve(3); }},
         {"0: evolve", false, [] { return Evolve(0); }},
@@ -326,20 +325,20 @@ TEST_CASE(every_growth_of_two_populations_refused_in_turn) {
 TEST_CASE(refused_growth_inside_make_population_leaves_other_populations_alone) {
     /* A population in use beside the one whose making is refused at each
      * of its ten creates and resizes. */
-    CHECK_EQ(Make(1, 5), StatusOk);
+    CHECK_EQ(call::MakePopulation(1, 5), StatusOk);
     CHECK_EQ(Real(1, 0, 3, 1.0f, 0.0f), StatusOk);
     CHECK_EQ(Enum(1, 0, 5, 5, 1), StatusOk);
     Snapshot before = Take();
     for (uint32_t k = 1; k <= 10; ++k) {
         tesmo::platform::FailGrowthAt(k);
-        CHECK_EQ(Make(0, 4), StatusOutOfMemory);
+        CHECK_EQ(call::MakePopulation(0, 4), StatusOutOfMemory);
         CHECK(Take() == before);
         tesmo::platform::FailGrowthAt(0);
         CHECK_EQ(Evolve(1), StatusOk); /* the neighbour goes on breeding */
         CHECK_EQ(Real(1, (int16_t)k, 1, 1.0f, 0.0f), StatusOk);
         before = Take();
-        CHECK_EQ(Make(0, 4), StatusOk); /* the slot is free and works */
-        CHECK_EQ(Kill(0), StatusOk);
+        CHECK_EQ(call::MakePopulation(0, 4), StatusOk); /* the slot is free and works */
+        CHECK_EQ(call::KillPopulation(0), StatusOk);
         CHECK(Take() == before);
     }
     KillAll();

@@ -29,6 +29,7 @@ TEST_CASE(cut_children_of_opposite_codes) {
     SetGenSeed(&seed);
     CHECK_SEED(seed);
     for (const auto &c : cases) {
+        CHECK_ROW(cases, c);
         Bred b(fx.p);
         b.Set(false, 0, 0, c.a);
         b.Set(false, 0, 1, c.b);

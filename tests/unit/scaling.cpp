@@ -62,6 +62,7 @@ TEST_CASE(values_that_cannot_be_scaled_are_left_alone) {
     const float cases[][4] = {{1, 1, 1, 1}, {1, 2, inf, 3}, {1, 2, -inf, 3}, {nan, 1, 2, 3},
                               {1, 2, 3, nan}, {5, 5, 5, 5.0000001f}};
     for (const auto &f : cases) {
+        CHECK_ROW(cases, f);
         float in[4] = {f[0], f[1], f[2], f[3]}, out[4];
         CHECK_EQ(Scale4(in, 2.0f, out), StatusCannotScale);
         for (int i = 0; i < 4; ++i) CHECK_FLOAT_BITS(out[i], in[i]);
@@ -80,6 +81,7 @@ TEST_CASE(a_total_past_the_float_range_cannot_be_scaled) {
         {2e38f, 3e38f, 3e38f, 3e38f},   /* the fallback mapping's best overflows alone */
     };
     for (const auto &f : overflowing) {
+        CHECK_ROW(overflowing, f);
         float in[4] = {f[0], f[1], f[2], f[3]}, out[4];
         CHECK_EQ(Scale4(in, 2.0f, out), StatusCannotScale);
         for (int i = 0; i < 4; ++i) CHECK_FLOAT_BITS(out[i], in[i]);
@@ -116,6 +118,7 @@ TEST_CASE(selection_scans_with_a_strict_test) {
         {32767, 3}, /* target = total: no sum exceeds it, the fallback N-1 */
     };
     for (const auto &c : cases) {
+        CHECK_ROW(cases, c);
         NextDrawIs(c.draw);
         CHECK_EQ(SelectParent(b.ctx, 10.0f), c.parent);
     }
@@ -140,6 +143,7 @@ TEST_CASE(ranking_keeps_the_order_the_exchanges_leave) {
         {{1, 1, 1, 1}, 4, {0, 1, 2, 3}},
     };
     for (const auto &c : cases) {
+        CHECK_ROW(cases, c);
         float s[8];
         int32_t index[8];
         uint32_t n = 0;

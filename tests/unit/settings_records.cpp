@@ -116,13 +116,17 @@ static void CheckCall(int16_t p, int16_t (*call)(int16_t), int16_t status,
     std::memcpy(&cur, &CurrentRecord(p), sizeof cur);
     std::memcpy(&next, &NextRecord(p), sizeof next);
     for (const Change &c : changes) {
+        CHECK_ROW(changes, c);
         Write(cur, c.field, c.bits);
         Write(next, c.field, c.bits);
     }
     CHECK_EQ(call(p), status);
     CHECK(std::memcmp(&cur, &CurrentRecord(p), sizeof cur) == 0);
     CHECK(std::memcmp(&next, &NextRecord(p), sizeof next) == 0);
-    for (const Change &c : changes) CheckBoth(p, c.field, c.bits);
+    for (const Change &c : changes) {
+        CHECK_ROW(changes, c);
+        CheckBoth(p, c.field, c.bits);
+    }
 }
 
 TEST_CASE(defaults_of_a_new_population_in_both_records) {
@@ -136,7 +140,10 @@ TEST_CASE(defaults_of_a_new_population_in_both_records) {
      * all been changed. */
     for (int round = 0; round < 2; ++round) {
         CHECK_EQ(Make(3, 12), StatusOk);
-        for (const Change &d : defaults) CheckBoth(3, d.field, d.bits);
+        for (const Change &d : defaults) {
+            CHECK_ROW(defaults, d);
+            CheckBoth(3, d.field, d.bits);
+        }
         CHECK_EQ(Strategy(3, 0, B(0.5f), B(3.0f)), StatusOk);
         CHECK_EQ(Operators(3, 1, B(0.1f), B(0.9f)), StatusOk);
         CHECK_EQ(EnumOperators(3, 0, B(0.2f), B(0.3f)), StatusOk);
@@ -191,6 +198,7 @@ TEST_CASE(refused_call_keeps_the_arguments_before_the_refusal) {
         {"bad population", [](int16_t) { return Strategy(4, 0, B(0.5f), B(3.0f)); }, StatusBadPopulation, {}},
     };
     for (const Row &r : rows) {
+        CHECK_ROW(rows, r);
         /* Each case starts from the defaults. */
         CHECK_EQ(Make(2, 10), StatusOk);
         int before = check::Failures();
@@ -231,6 +239,7 @@ TEST_CASE(accepted_values_are_stored_bit_for_bit) {
          {{Threshold, 32767}, {Rate, 0x3F7FFFFFu}}},
     };
     for (const Row &r : rows) {
+        CHECK_ROW(rows, r);
         CHECK_EQ(Make(2, 10), StatusOk);
         for (int f = Strat; f < FieldCount; ++f) {
             Write(CurrentRecord(2), (Field)f, 0xA5A5A5A5u);
@@ -316,7 +325,10 @@ TEST_CASE(settings_survive_generations_and_restarts) {
                 CHECK_EQ(PutFitness(&p, &i, &f), StatusOk);
             }
             CHECK_EQ(Reproduce(&p), StatusOk);
-            for (const Change &s : set) CheckBoth(p, s.field, s.bits);
+            for (const Change &s : set) {
+                CHECK_ROW(set, s);
+                CheckBoth(p, s.field, s.bits);
+            }
             CheckBoth(p, Threshold, (uint16_t)threshold);
             CheckBoth(p, Rate, B(1.0f));
         }
