@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "tesmo32.h"
@@ -57,6 +58,32 @@ inline int16_t PutEnumChromosome(int16_t p, int16_t i, int16_t e, std::vector<ui
 inline int16_t GetEnumChromosomeParm(int16_t p, int16_t e, uint16_t *values, uint16_t *length) {
     return ::GetEnumChromosomeParm(&p, &e, values, length);
 }
+
+/* The setters with their float arguments as bit patterns, so that NaN
+ * payloads and both zeros arrive exactly as written. */
+namespace bits {
+inline float Float(uint32_t b) { float f; std::memcpy(&f, &b, 4); return f; }
+inline int16_t SetStrategy(int16_t p, int16_t s, uint32_t gap, uint32_t scaling) {
+    float g = Float(gap), c = Float(scaling);
+    return ::SetStrategy(&p, &s, &g, &c);
+}
+inline int16_t SetOperators(int16_t p, int16_t k, uint32_t cross, uint32_t mut) {
+    float c = Float(cross), m = Float(mut);
+    return ::SetOperators(&p, &k, &c, &m);
+}
+inline int16_t SetEnumOperators(int16_t p, int16_t k, uint32_t cross, uint32_t mut) {
+    float c = Float(cross), m = Float(mut);
+    return ::SetEnumOperators(&p, &k, &c, &m);
+}
+inline int16_t SetDiversity(int16_t p, uint32_t prob, uint32_t amp) {
+    float a = Float(prob), b = Float(amp);
+    return ::SetDiversity(&p, &a, &b);
+}
+inline int16_t SetExtinction(int16_t p, int16_t t, uint32_t rate) {
+    float r = Float(rate);
+    return ::SetExtinction(&p, &t, &r);
+}
+} // namespace bits
 
 } // namespace call
 

@@ -15,39 +15,9 @@
 #include "check.h"
 #include "tesmo32.h"
 
-/* Float arguments travel as bit patterns, so NaN payloads arrive intact. */
-static void Load(float &f, uint32_t bits) { std::memcpy(&f, &bits, 4); }
+/* Float arguments travel as bit patterns (call::bits), so NaN payloads
+ * arrive intact. */
 static constexpr uint32_t B(float f) { return std::bit_cast<uint32_t>(f); }
-
-static int16_t Strategy(int16_t p, int16_t s, uint32_t gap, uint32_t scaling) {
-    float g, c;
-    Load(g, gap);
-    Load(c, scaling);
-    return SetStrategy(&p, &s, &g, &c);
-}
-static int16_t Operators(int16_t p, int16_t k, uint32_t cross, uint32_t mut) {
-    float c, m;
-    Load(c, cross);
-    Load(m, mut);
-    return SetOperators(&p, &k, &c, &m);
-}
-static int16_t EnumOperators(int16_t p, int16_t k, uint32_t cross, uint32_t mut) {
-    float c, m;
-    Load(c, cross);
-    Load(m, mut);
-    return SetEnumOperators(&p, &k, &c, &m);
-}
-static int16_t Diversity(int16_t p, uint32_t prob, uint32_t amp) {
-    float a, b;
-    Load(a, prob);
-    Load(b, amp);
-    return SetDiversity(&p, &a, &b);
-}
-static int16_t Extinction(int16_t p, int16_t t, uint32_t rate) {
-    float r;
-    Load(r, rate);
-    return SetExtinction(&p, &t, &r);
-}
 
 constexpr uint32_t kHalf = B(0.5f), kOne = B(1.0f), kTwo = B(2.0f);
 
@@ -62,23 +32,23 @@ struct FloatArgument {
 };
 const FloatArgument kFloatArguments[] = {
     {"generation gap", OpenUnit, StatusBadGenerationGap,
-     [](int16_t p, uint32_t v) { return Strategy(p, 1, v, kTwo); }},
+     [](int16_t p, uint32_t v) { return call::bits::SetStrategy(p, 1, v, kTwo); }},
     {"scaling multiple", Scaling, StatusBadScaling,
-     [](int16_t p, uint32_t v) { return Strategy(p, 1, kOne, v); }},
+     [](int16_t p, uint32_t v) { return call::bits::SetStrategy(p, 1, kOne, v); }},
     {"crossover probability", ClosedUnit, StatusBadCrossoverProbability,
-     [](int16_t p, uint32_t v) { return Operators(p, 1, v, kHalf); }},
+     [](int16_t p, uint32_t v) { return call::bits::SetOperators(p, 1, v, kHalf); }},
     {"mutation probability", ClosedUnit, StatusBadMutationProbability,
-     [](int16_t p, uint32_t v) { return Operators(p, 1, kHalf, v); }},
+     [](int16_t p, uint32_t v) { return call::bits::SetOperators(p, 1, kHalf, v); }},
     {"enum crossover probability", OpenUnit, StatusBadEnumCrossoverProbability,
-     [](int16_t p, uint32_t v) { return EnumOperators(p, 1, v, kHalf); }},
+     [](int16_t p, uint32_t v) { return call::bits::SetEnumOperators(p, 1, v, kHalf); }},
     {"enum mutation probability", ClosedUnit, StatusBadEnumMutationProbability,
-     [](int16_t p, uint32_t v) { return EnumOperators(p, 0, kHalf, v); }},
+     [](int16_t p, uint32_t v) { return call::bits::SetEnumOperators(p, 0, kHalf, v); }},
     {"diversity probability", ClosedUnit, StatusBadDiversityProbability,
-     [](int16_t p, uint32_t v) { return Diversity(p, v, kHalf); }},
+     [](int16_t p, uint32_t v) { return call::bits::SetDiversity(p, v, kHalf); }},
     {"diversity amplitude", ClosedUnit, StatusBadDiversityAmplitude,
-     [](int16_t p, uint32_t v) { return Diversity(p, kHalf, v); }},
+     [](int16_t p, uint32_t v) { return call::bits::SetDiversity(p, kHalf, v); }},
     {"extinction rate", ClosedUnit, StatusBadExtinctionRate,
-     [](int16_t p, uint32_t v) { return Extinction(p, 100, v); }},
+     [](int16_t p, uint32_t v) { return call::bits::SetExtinction(p, 100, v); }},
 };
 
 /* Boundary values and whether each range accepts them. */
@@ -137,13 +107,13 @@ TEST_CASE(integer_argument_boundaries) {
         std::initializer_list<int16_t> accepted, refused;
     };
     const Row rows[] = {
-        {"strategy", [](int16_t p, int16_t v) { return Strategy(p, v, kOne, kTwo); }, StatusBadStrategy,
+        {"strategy", [](int16_t p, int16_t v) { return call::bits::SetStrategy(p, v, kOne, kTwo); }, StatusBadStrategy,
          {0, 1}, {-1, 2, 256, 257, -32768, -32767, 32767}},
-        {"crossover kind", [](int16_t p, int16_t v) { return Operators(p, v, kHalf, kHalf); },
+        {"crossover kind", [](int16_t p, int16_t v) { return call::bits::SetOperators(p, v, kHalf, kHalf); },
          StatusBadCrossoverKind, {1}, {0, -1, 2, 257, -32767, 32767}},
-        {"enum operator kind", [](int16_t p, int16_t v) { return EnumOperators(p, v, kHalf, kHalf); },
+        {"enum operator kind", [](int16_t p, int16_t v) { return call::bits::SetEnumOperators(p, v, kHalf, kHalf); },
          StatusBadEnumOperatorKind, {0, 1}, {-1, 2, 256, 257, -32768, 32767}},
-        {"extinction threshold", [](int16_t p, int16_t v) { return Extinction(p, v, kHalf); },
+        {"extinction threshold", [](int16_t p, int16_t v) { return call::bits::SetExtinction(p, v, kHalf); },
          StatusBadExtinctionThreshold, {0, 1, 2, 32766, 32767}, {-1, -2, -32768}},
     };
     CHECK_EQ(call::MakePopulation(0, 10), StatusOk);
@@ -169,24 +139,24 @@ TEST_CASE(first_failing_test_decides) {
         int16_t (*call)(int16_t p);
     };
     const Row rows[] = {
-        {1, StatusBadPopulation, [](int16_t p) { return Strategy(p, 2, nan, nan); }},
-        {-1, StatusBadPopulation, [](int16_t p) { return Operators(p, 0, nan, nan); }},
-        {128, StatusBadPopulation, [](int16_t p) { return EnumOperators(p, 2, zero, nan); }},
-        {1, StatusBadPopulation, [](int16_t p) { return Diversity(p, nan, nan); }},
-        {32767, StatusBadPopulation, [](int16_t p) { return Extinction(p, -1, nan); }},
-        {0, StatusBadStrategy, [](int16_t p) { return Strategy(p, 2, zero, kOne); }},
-        {0, StatusBadGenerationGap, [](int16_t p) { return Strategy(p, 0, bad, kOne); }},
-        {0, StatusBadScaling, [](int16_t p) { return Strategy(p, 1, kHalf, kOne); }},
-        {0, StatusBadCrossoverKind, [](int16_t p) { return Operators(p, 2, bad, bad); }},
-        {0, StatusBadCrossoverProbability, [](int16_t p) { return Operators(p, 1, bad, bad); }},
-        {0, StatusBadMutationProbability, [](int16_t p) { return Operators(p, 1, kHalf, bad); }},
-        {0, StatusBadEnumOperatorKind, [](int16_t p) { return EnumOperators(p, 2, zero, bad); }},
-        {0, StatusBadEnumCrossoverProbability, [](int16_t p) { return EnumOperators(p, 0, zero, bad); }},
-        {0, StatusBadEnumMutationProbability, [](int16_t p) { return EnumOperators(p, 0, kOne, bad); }},
-        {0, StatusBadDiversityProbability, [](int16_t p) { return Diversity(p, bad, bad); }},
-        {0, StatusBadDiversityAmplitude, [](int16_t p) { return Diversity(p, zero, bad); }},
-        {0, StatusBadExtinctionThreshold, [](int16_t p) { return Extinction(p, -1, bad); }},
-        {0, StatusBadExtinctionRate, [](int16_t p) { return Extinction(p, 0, bad); }},
+        {1, StatusBadPopulation, [](int16_t p) { return call::bits::SetStrategy(p, 2, nan, nan); }},
+        {-1, StatusBadPopulation, [](int16_t p) { return call::bits::SetOperators(p, 0, nan, nan); }},
+        {128, StatusBadPopulation, [](int16_t p) { return call::bits::SetEnumOperators(p, 2, zero, nan); }},
+        {1, StatusBadPopulation, [](int16_t p) { return call::bits::SetDiversity(p, nan, nan); }},
+        {32767, StatusBadPopulation, [](int16_t p) { return call::bits::SetExtinction(p, -1, nan); }},
+        {0, StatusBadStrategy, [](int16_t p) { return call::bits::SetStrategy(p, 2, zero, kOne); }},
+        {0, StatusBadGenerationGap, [](int16_t p) { return call::bits::SetStrategy(p, 0, bad, kOne); }},
+        {0, StatusBadScaling, [](int16_t p) { return call::bits::SetStrategy(p, 1, kHalf, kOne); }},
+        {0, StatusBadCrossoverKind, [](int16_t p) { return call::bits::SetOperators(p, 2, bad, bad); }},
+        {0, StatusBadCrossoverProbability, [](int16_t p) { return call::bits::SetOperators(p, 1, bad, bad); }},
+        {0, StatusBadMutationProbability, [](int16_t p) { return call::bits::SetOperators(p, 1, kHalf, bad); }},
+        {0, StatusBadEnumOperatorKind, [](int16_t p) { return call::bits::SetEnumOperators(p, 2, zero, bad); }},
+        {0, StatusBadEnumCrossoverProbability, [](int16_t p) { return call::bits::SetEnumOperators(p, 0, zero, bad); }},
+        {0, StatusBadEnumMutationProbability, [](int16_t p) { return call::bits::SetEnumOperators(p, 0, kOne, bad); }},
+        {0, StatusBadDiversityProbability, [](int16_t p) { return call::bits::SetDiversity(p, bad, bad); }},
+        {0, StatusBadDiversityAmplitude, [](int16_t p) { return call::bits::SetDiversity(p, zero, bad); }},
+        {0, StatusBadExtinctionThreshold, [](int16_t p) { return call::bits::SetExtinction(p, -1, bad); }},
+        {0, StatusBadExtinctionRate, [](int16_t p) { return call::bits::SetExtinction(p, 0, bad); }},
     };
     for (const Row &r : rows) {
         CHECK_ROW(rows, r);
@@ -199,9 +169,9 @@ TEST_CASE(first_failing_test_decides) {
  * between generations, and never keep the population from growing. */
 TEST_CASE(setters_at_every_stage) {
     auto allSetters = [](int16_t p) {
-        return Strategy(p, 1, B(0.75f), B(1.5f)) | Operators(p, 1, B(0.6f), B(0.1f)) |
-               EnumOperators(p, 0, B(0.9f), B(0.05f)) | Diversity(p, B(0.3f), B(0.2f)) |
-               Extinction(p, 50, B(0.25f));
+        return call::bits::SetStrategy(p, 1, B(0.75f), B(1.5f)) | call::bits::SetOperators(p, 1, B(0.6f), B(0.1f)) |
+               call::bits::SetEnumOperators(p, 0, B(0.9f), B(0.05f)) | call::bits::SetDiversity(p, B(0.3f), B(0.2f)) |
+               call::bits::SetExtinction(p, 50, B(0.25f));
     };
     int16_t p = 7, n = 20, c = 0, res = 2, e = 0, len = 6, kind = 1, q = 0, count = 3, no = 0;
     uint16_t values = 6;

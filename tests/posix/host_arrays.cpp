@@ -19,6 +19,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "calls.h"
 #include "check.h"
 #include "tesmo32.h"
 
@@ -78,14 +79,11 @@ template <class F> int16_t Guard(const char *what, F fn) {
     return s;
 }
 
-int16_t Make(int16_t p, int16_t n) { return MakePopulation(&p, &n); }
-int16_t Kill(int16_t p) { return KillPopulation(&p); }
-
 } // namespace
 
 TEST_CASE(pool_arrays_of_every_length_and_resolution) {
     const int16_t lengths[] = {1, 2, 3, 7, 1000, 4097, 10000};
-    CHECK_EQ(Make(0, 4), StatusOk);
+    CHECK_EQ(call::MakePopulation(0, 4), StatusOk);
     int16_t p = 0, q = 0;
     for (int16_t res = 1; res <= 3; ++res)
         for (int16_t count : lengths) {
@@ -111,13 +109,13 @@ TEST_CASE(pool_arrays_of_every_length_and_resolution) {
             }
             ++q;
         }
-    CHECK_EQ(Kill(0), StatusOk);
+    CHECK_EQ(call::KillPopulation(0), StatusOk);
 }
 
 TEST_CASE(refused_pool_put_reads_no_element_after_the_refused_one) {
     /* The refused element is the last before the guard page: the library
      * stops there.  Elements before it are stored. */
-    CHECK_EQ(Make(0, 4), StatusOk);
+    CHECK_EQ(call::MakePopulation(0, 4), StatusOk);
     int16_t p = 0, q = 0, count = 50, res = 2, i = 0;
     float hi = 1.0f, lo = 0.0f;
     CHECK_EQ(MakeChromosomePool(&p, &q, &count, &res, &hi, &lo), StatusOk);
@@ -135,12 +133,12 @@ TEST_CASE(refused_pool_put_reads_no_element_after_the_refused_one) {
     float back[50];
     CHECK_EQ(GetChromosomePool(&p, &i, &q, back), StatusOk);
     for (int j = 0; j < 17; ++j) CHECK_FLOAT_BITS(back[j], 1.0f);
-    CHECK_EQ(Kill(0), StatusOk);
+    CHECK_EQ(call::KillPopulation(0), StatusOk);
 }
 
 TEST_CASE(enum_arrays_of_every_length) {
     const int16_t lengths[] = {2, 3, 4, 257, 499, 500};
-    CHECK_EQ(Make(0, 4), StatusOk);
+    CHECK_EQ(call::MakePopulation(0, 4), StatusOk);
     int16_t p = 0, e = 0, one = 1;
     for (int16_t len : lengths) {
         uint16_t values = (uint16_t)len;
@@ -161,13 +159,13 @@ TEST_CASE(enum_arrays_of_every_length) {
         }
         ++e;
     }
-    CHECK_EQ(Kill(0), StatusOk);
+    CHECK_EQ(call::KillPopulation(0), StatusOk);
 }
 
 TEST_CASE(refused_calls_touch_no_element) {
     /* Bad population, individual or gene number: the array is the guard
      * page itself, so any access faults. */
-    CHECK_EQ(Make(0, 4), StatusOk);
+    CHECK_EQ(call::MakePopulation(0, 4), StatusOk);
     int16_t p = 0, q = 0, e = 0, count = 5, res = 1, len = 5, one = 1;
     uint16_t values = 5;
     float hi = 1, lo = 0;
@@ -190,7 +188,7 @@ TEST_CASE(refused_calls_touch_no_element) {
         CHECK_EQ(Guard("GetEnumChromosome", [&] { return GetEnumChromosome(&c.p, &c.i, &c.gene, nu); }), c.enumStatus);
         CHECK_EQ(Guard("PutEnumChromosome", [&] { return PutEnumChromosome(&c.p, &c.i, &c.gene, nu); }), c.enumStatus);
     }
-    CHECK_EQ(Kill(0), StatusOk);
+    CHECK_EQ(call::KillPopulation(0), StatusOk);
 }
 
 TEST_CASE(tour_arrays_of_every_count) {

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "calls.h"
 #include "check.h"
 #include "tesmo32.h"
 
@@ -85,15 +86,12 @@ void Read(void *context) {
     n.inside = false;
 }
 
-int16_t Make(int16_t p, int16_t n) { return MakePopulation(&p, &n); }
-int16_t Kill(int16_t p) { return KillPopulation(&p); }
-
 } // namespace
 
 TEST_CASE(pump_points_per_operation) {
     Nested n;
     SetMessageHook(Count, &n);
-    CHECK_EQ(Make(0, 10), StatusOk);
+    CHECK_EQ(call::MakePopulation(0, 10), StatusOk);
     CHECK_EQ(n.calls, 0);
     int16_t p = 0, c = 0, one = 1, zero = 0, len = 4, count = 50, e = 0, q = 0;
     uint16_t values = 4;
@@ -117,7 +115,7 @@ TEST_CASE(pump_points_per_operation) {
     CHECK_EQ(n.calls, 29); /* a restart does not pump */
     SetMessageHook(nullptr, nullptr);
     CHECK_EQ(Reproduce(&p), StatusOk); /* no hook: returns at once */
-    CHECK_EQ(Kill(0), StatusOk);
+    CHECK_EQ(call::KillPopulation(0), StatusOk);
 }
 
 /* With interval k a call with P pump points pumps at points 1, k+1,
@@ -139,7 +137,7 @@ TEST_CASE(pump_interval) {
         CHECK_EQ(SetPumpInterval(&k), StatusOk);
         Nested n;
         SetMessageHook(Count, &n);
-        CHECK_EQ(Make(0, 2000), StatusOk);
+        CHECK_EQ(call::MakePopulation(0, 2000), StatusOk);
         int16_t p = 0, c = 0, zero = 0, len = 3;
         uint16_t values = 3;
         float hi = 1, lo = 0;
@@ -165,7 +163,7 @@ TEST_CASE(pump_interval) {
         CHECK_EQ(Reproduce(&p), StatusOk);
         CHECK_EQ(n.calls, t.unelitist);
         SetMessageHook(nullptr, nullptr);
-        CHECK_EQ(Kill(0), StatusOk);
+        CHECK_EQ(call::KillPopulation(0), StatusOk);
     }
     /* Below 1 is refused and changes nothing: the interval stays 2000. */
     for (int16_t bad : {0, -1, -32768}) {
@@ -175,7 +173,7 @@ TEST_CASE(pump_interval) {
     }
     Nested n;
     SetMessageHook(Count, &n);
-    CHECK_EQ(Make(0, 10), StatusOk);
+    CHECK_EQ(call::MakePopulation(0, 10), StatusOk);
     int16_t p = 0, c = 0, one = 1, zero = 0;
     float hi = 1, lo = 0;
     CHECK_EQ(MakeChromosome(&p, &c, &one, &hi, &lo, &zero), StatusOk);
@@ -186,7 +184,7 @@ TEST_CASE(pump_interval) {
     CHECK_EQ(MakeChromosome(&p, &one, &one, &hi, &lo, &zero), StatusOk);
     CHECK_EQ(n.calls, 1); /* the first point always pumps */
     SetMessageHook(nullptr, nullptr);
-    CHECK_EQ(Kill(0), StatusOk);
+    CHECK_EQ(call::KillPopulation(0), StatusOk);
     CHECK_EQ(SetPumpInterval(&one), StatusOk);
 }
 
@@ -217,8 +215,8 @@ TEST_CASE(pump_interval_in_nested_calls) {
     };
     int16_t seven = 7, one = 1;
     CHECK_EQ(SetPumpInterval(&seven), StatusOk);
-    CHECK_EQ(Make(0, 30), StatusOk);
-    CHECK_EQ(Make(1, 9), StatusOk);
+    CHECK_EQ(call::MakePopulation(0, 30), StatusOk);
+    CHECK_EQ(call::MakePopulation(1, 9), StatusOk);
     SetMessageHook(hook, &in);
     int16_t p = 0, c = 0, zero = 0;
     float hi = 1, lo = 0;
@@ -229,13 +227,13 @@ TEST_CASE(pump_interval_in_nested_calls) {
     CHECK_EQ(in.inner, 2 + 4 * 5);
     SetMessageHook(nullptr, nullptr);
     CHECK_EQ(SetPumpInterval(&one), StatusOk);
-    CHECK_EQ(Kill(1), StatusOk);
-    CHECK_EQ(Kill(0), StatusOk);
+    CHECK_EQ(call::KillPopulation(1), StatusOk);
+    CHECK_EQ(call::KillPopulation(0), StatusOk);
 }
 
 TEST_CASE(nested_calls_during_long_operations) {
-    CHECK_EQ(Make(0, 6), StatusOk);
-    CHECK_EQ(Make(1, 6), StatusOk);
+    CHECK_EQ(call::MakePopulation(0, 6), StatusOk);
+    CHECK_EQ(call::MakePopulation(1, 6), StatusOk);
     Nested n;
     SetMessageHook(Interfere, &n);
     int16_t p = 0, c = 0, one = 1, zero = 0, len = 3;
@@ -265,8 +263,8 @@ TEST_CASE(nested_calls_during_long_operations) {
     CHECK_EQ(g, 1);
     CHECK_EQ(cc, 1);
     CHECK_EQ(ec, 1);
-    CHECK_EQ(Kill(1), StatusOk);
-    CHECK_EQ(Kill(0), StatusOk);
+    CHECK_EQ(call::KillPopulation(1), StatusOk);
+    CHECK_EQ(call::KillPopulation(0), StatusOk);
 }
 
 TEST_CASE(nested_calls_leave_the_result_unchanged) {
@@ -276,19 +274,19 @@ TEST_CASE(nested_calls_leave_the_result_unchanged) {
     for (int run = 0; run < 2; ++run) {
         Nested n;
         n.other = 5;
-        Make(5, 8);
+        call::MakePopulation(5, 8);
         SetMessageHook(run ? Read : nullptr, &n);
         int16_t seed = 42, p = 0, c = 0, two = 2, zero = 0;
         float hi = 1, lo = -1;
         SetGenSeed(&seed);
-        Make(0, 8);
+        call::MakePopulation(0, 8);
         MakeChromosome(&p, &c, &two, &hi, &lo, &zero);
         for (int16_t i = 0; i < 8; ++i) GetChromosome(&p, &i, &c, run ? &with[i] : &without[i]);
         SetMessageHook(nullptr, nullptr);
         CHECK_EQ(n.served, run ? 8 * 3 : 0);
         CHECK_EQ(n.calls, run ? 8 : 0);
-        Kill(0);
-        Kill(5);
+        call::KillPopulation(0);
+        call::KillPopulation(5);
     }
     CHECK(std::memcmp(with, without, sizeof with) == 0);
 }

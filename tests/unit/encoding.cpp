@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "calls.h"
 #include "check.h"
 #include "genes/descriptors.h"
 #include "genes/encoding.h"
@@ -18,19 +19,6 @@
 #include "tesmo32.h"
 
 using namespace tesmo;
-
-static int16_t MakePop(int16_t p, int16_t n) { return MakePopulation(&p, &n); }
-static int16_t Kill(int16_t p) { return KillPopulation(&p); }
-static int16_t Seed(int16_t s) { return SetGenSeed(&s); }
-static int16_t Chromosome(int16_t p, int16_t c, int16_t res, float hi, float lo, int16_t integer) {
-    return MakeChromosome(&p, &c, &res, &hi, &lo, &integer);
-}
-static int16_t Pool(int16_t p, int16_t q, int16_t count, int16_t res, float hi, float lo) {
-    return MakeChromosomePool(&p, &q, &count, &res, &hi, &lo);
-}
-static int16_t Enum(int16_t p, int16_t e, uint16_t values, int16_t length, int16_t kind) {
-    return MakeEnumChromosome(&p, &e, &values, &length, &kind);
-}
 
 TEST_CASE(real_encoding_takes_nearest_code) {
     struct Row { float hi, lo; int32_t res; float v; uint32_t code; };
@@ -112,11 +100,11 @@ TEST_CASE(integer_bounds_derivation) {
 }
 
 TEST_CASE(descriptors_written_alike_in_both_blocks) {
-    CHECK_EQ(MakePop(0, 5), StatusOk);
-    CHECK_EQ(Chromosome(0, 0, 3, 3.0e38f, -0.0f, 0), StatusOk);
-    CHECK_EQ(Chromosome(0, 1, 7, 10.2f, -3.5f, 1), StatusOk);
-    CHECK_EQ(Pool(0, 0, 4, 2, 1.5f, -2.5f), StatusOk);
-    CHECK_EQ(Enum(0, 0, 65535, 6, 1), StatusOk);
+    CHECK_EQ(call::MakePopulation(0, 5), StatusOk);
+    CHECK_EQ(call::MakeChromosome(0, 0, 3, 3.0e38f, -0.0f, 0), StatusOk);
+    CHECK_EQ(call::MakeChromosome(0, 1, 7, 10.2f, -3.5f, 1), StatusOk);
+    CHECK_EQ(call::MakeChromosomePool(0, 0, 4, 2, 1.5f, -2.5f), StatusOk);
+    CHECK_EQ(call::MakeEnumChromosome(0, 0, 65535, 6, 1), StatusOk);
     {
         LockedPopulation v(0);
         const ChromosomeDescriptor &real = v->curChromosomes[0], &whole = v->curChromosomes[1];
@@ -149,7 +137,7 @@ TEST_CASE(descriptors_written_alike_in_both_blocks) {
         const ChromosomeDescriptor zero{};
         CHECK(std::memcmp(&v->curChromosomes[2], &zero, sizeof zero) == 0);
     }
-    CHECK_EQ(Kill(0), StatusOk);
+    CHECK_EQ(call::KillPopulation(0), StatusOk);
 }
 
 /* ---------------------------------------------------------------------------
@@ -259,9 +247,9 @@ TEST_CASE(fill_follows_the_draws) {
     const int16_t n = 37; /* odd, so 16 and 32-bit columns start at odd offsets */
     for (int16_t seed : {1, -1, 30000}) {
         CHECK_SEED(seed);
-        Seed(seed);
+        call::SetGenSeed(seed);
         Reference g{(uint32_t)(int32_t)seed};
-        CHECK_EQ(MakePop(0, n), StatusOk);
+        CHECK_EQ(call::MakePopulation(0, n), StatusOk);
 
         /* Scalar chromosomes: three real widths and two integer ranges. */
         struct Scalar { int16_t res; float hi, lo; int16_t integer; };
@@ -270,7 +258,7 @@ TEST_CASE(fill_follows_the_draws) {
                                   {0, 32767.0f, -32768.0f, 1}};
         for (int16_t c = 0; c < 5; ++c) {
             const Scalar &s = scalars[c];
-            CHECK_EQ(Chromosome(0, c, s.res, s.hi, s.lo, s.integer), StatusOk);
+            CHECK_EQ(call::MakeChromosome(0, c, s.res, s.hi, s.lo, s.integer), StatusOk);
             IntegerBounds b = DeriveIntegerBounds(s.hi, s.lo);
             const std::vector<uint32_t> codes =
                 s.integer ? ExpectInteger(g, n, b.intSpan) : ExpectReal(g, n, s.res);
@@ -293,7 +281,7 @@ TEST_CASE(fill_follows_the_draws) {
         const PoolRow pools[] = {{3, 2, 2.0f, -2.0f}, {2, 3, 5.0f, 4.0f}, {5, 1, 1.0f, 0.0f}};
         for (int16_t q = 0; q < 3; ++q) {
             const PoolRow &r = pools[q];
-            CHECK_EQ(Pool(0, q, r.count, r.res, r.hi, r.lo), StatusOk);
+            CHECK_EQ(call::MakeChromosomePool(0, q, r.count, r.res, r.hi, r.lo), StatusOk);
             const std::vector<uint32_t> codes = ExpectReal(g, n * r.count, r.res);
             CheckColumn(0, PoolOffset(0, q), CodeBytes(r.res), codes);
             int wrong = 0;
@@ -314,7 +302,7 @@ TEST_CASE(fill_follows_the_draws) {
                                  {65535, 12, 1}, {65531, 8, 0}, {2, 2, 1}};
         for (int16_t e = 0; e < 7; ++e) {
             const EnumRow &r = enums[e];
-            CHECK_EQ(Enum(0, e, r.values, r.length, r.kind), StatusOk);
+            CHECK_EQ(call::MakeEnumChromosome(0, e, r.values, r.length, r.kind), StatusOk);
             const std::vector<uint32_t> symbols = ExpectEnum(g, n, r.values, r.length, r.kind);
             CheckColumn(0, EnumOffset(0, e), 2, symbols);
             int wrong = 0;
@@ -328,15 +316,15 @@ TEST_CASE(fill_follows_the_draws) {
         }
         /* Nothing drew more or fewer values than replayed. */
         CHECK_EQ(randomState, g.state);
-        CHECK_EQ(Kill(0), StatusOk);
+        CHECK_EQ(call::KillPopulation(0), StatusOk);
     }
 }
 
 TEST_CASE(put_writes_the_current_block_only) {
-    CHECK_EQ(MakePop(0, 4), StatusOk);
-    CHECK_EQ(Chromosome(0, 0, 3, 1.0f, -1.0f, 0), StatusOk);
-    CHECK_EQ(Pool(0, 0, 2, 2, 1.0f, -1.0f), StatusOk);
-    CHECK_EQ(Enum(0, 0, 5, 3, 0), StatusOk);
+    CHECK_EQ(call::MakePopulation(0, 4), StatusOk);
+    CHECK_EQ(call::MakeChromosome(0, 0, 3, 1.0f, -1.0f, 0), StatusOk);
+    CHECK_EQ(call::MakeChromosomePool(0, 0, 2, 2, 1.0f, -1.0f), StatusOk);
+    CHECK_EQ(call::MakeEnumChromosome(0, 0, 5, 3, 0), StatusOk);
     const uint32_t size = CurrentRecord(0).blockSize;
     std::vector<unsigned char> next(size);
     {
@@ -357,7 +345,7 @@ TEST_CASE(put_writes_the_current_block_only) {
         CHECK_EQ(LoadCode(v->curBase + v->curPools[0].dataOffset + 6, 2), 65535);
         CHECK_EQ(LoadCode(v->curBase + v->curEnums[0].dataOffset + 6, 2), 4);
     }
-    CHECK_EQ(Kill(0), StatusOk);
+    CHECK_EQ(call::KillPopulation(0), StatusOk);
 }
 
 CHECK_MAIN()

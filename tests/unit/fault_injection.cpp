@@ -149,18 +149,10 @@ struct Step {
 };
 
 int16_t Real(int16_t p, int16_t c, int16_t res, float hi, float lo) {
-    int16_t zero = 0;
-    return MakeChromosome(&p, &c, &res, &hi, &lo, &zero);
+    return call::MakeChromosome(p, c, res, hi, lo, 0);
 }
 int16_t Integer(int16_t p, int16_t c, float hi, float lo) {
-    int16_t one = 1, res = 0;
-    return MakeChromosome(&p, &c, &res, &hi, &lo, &one);
-}
-int16_t Pool(int16_t p, int16_t q, int16_t count, int16_t res, float hi, float lo) {
-    return MakeChromosomePool(&p, &q, &count, &res, &hi, &lo);
-}
-int16_t Enum(int16_t p, int16_t e, uint16_t values, int16_t length, int16_t kind) {
-    return MakeEnumChromosome(&p, &e, &values, &length, &kind);
+    return call::MakeChromosome(p, c, 0, hi, lo, 1);
 }
 /* Fitness from the first scalar chromosome (or the index), then a step. */
 int16_t Evolve(int16_t p) {
@@ -201,19 +193,19 @@ std::vector<Step> OnePopulation() {
     return {
         {"make", true, [] { return call::MakePopulation(0, 10); }},
         {"real 8-bit", true, [] { return Real(0, 0, 1, 1.0f, 0.0f); }},
-        {"pool 16-bit", true, [] { return Pool(0, 0, 3, 2, 1.0f, 0.0f); }},
-        {"permutation", true, [] { return Enum(0, 0, 6, 6, 1); }},
+        {"pool 16-bit", true, [] { return call::MakeChromosomePool(0, 0, 3, 2, 1.0f, 0.0f); }},
+        {"permutation", true, [] { return call::MakeEnumChromosome(0, 0, 6, 6, 1); }},
         {"integer", true, [] { return Integer(0, 1, 10.2f, -3.5f); }},
-        {"free enum", true, [] { return Enum(0, 1, 40000, 5, 0); }},
+        {"free enum", true, [] { return call::MakeEnumChromosome(0, 1, 40000, 5, 0); }},
         {"real 32-bit", true, [] { return Real(0, 2, 3, 5.0f, -5.0f); }},
         {"puts", false, [] { return PutSome(0); }},
         {"setters", false, [] { return Setters(0); }},
         {"evolve", false, [] { return Evolve(0); }},
         {"evolve", false, [] { return Evolve(0); }},
-        {"pool 32-bit after breeding", true, [] { return Pool(0, 1, 7, 3, 2.0f, -2.0f); }},
+        {"pool 32-bit after breeding", true, [] { return call::MakeChromosomePool(0, 1, 7, 3, 2.0f, -2.0f); }},
         {"real 16-bit after breeding", true, [] { return Real(0, 3, 2, 100.0f, 0.0f); }},
         {"evolve", false, [] { return Evolve(0); }},
-        {"enum after breeding", true, [] { return Enum(0, 2, 3, 3, 1); }},
+        {"enum after breeding", true, [] { return call::MakeEnumChromosome(0, 2, 3, 3, 1); }},
         {"evolve", false, [] { return Evolve(0); }},
     };
 }
@@ -226,12 +218,12 @@ std::vector<Step> TwoPopulations() {
         {"make 0", true, [] { return call::MakePopulation(0, 10); }},
         {"3: integer", true, [] { return Integer(3, 0, 99.0f, -99.0f); }},
         {"0: real", true, [] { return Real(0, 0, 2, 1.0f, -1.0f); }},
-        {"3: enum", true, [] { return Enum(3, 0, 8, 8, 1); }},
-        {"0: pool of 10000", true, [] { return Pool(0, 0, 10000, 3, 1.0f, 0.0f); }},
+        {"3: enum", true, [] { return call::MakeEnumChromosome(3, 0, 8, 8, 1); }},
+        {"0: pool of 10000", true, [] { return call::MakeChromosomePool(0, 0, 10000, 3, 1.0f, 0.0f); }},
         {"3: evolve", false, [] { return Evolve(3); }},
-        {"0: enum", true, [] { return Enum(0, 0, 500, 500, 1); }},
+        {"0: enum", true, [] { return call::MakeEnumChromosome(0, 0, 500, 500, 1); }},
         {"0: evolve", false, [] { return Evolve(0); }},
-        {"3: pool", true, [] { return Pool(3, 0, 2, 1, 1.0f, 0.0f); }},
+        {"3: pool", true, [] { return call::MakeChromosomePool(3, 0, 2, 1, 1.0f, 0.0f); }},
         {"kill 3", false, [] { return call::KillPopulation(3); }},
         {"make 3 again", true, [] { return call::MakePopulation(3, 4); }},
         {"3: real again", true, [] { return Real(3, 0, 1, 1.0f, 0.0f); }},
@@ -327,7 +319,7 @@ TEST_CASE(refused_growth_inside_make_population_leaves_other_populations_alone) 
      * of its ten creates and resizes. */
     CHECK_EQ(call::MakePopulation(1, 5), StatusOk);
     CHECK_EQ(Real(1, 0, 3, 1.0f, 0.0f), StatusOk);
-    CHECK_EQ(Enum(1, 0, 5, 5, 1), StatusOk);
+    CHECK_EQ(call::MakeEnumChromosome(1, 0, 5, 5, 1), StatusOk);
     Snapshot before = Take();
     for (uint32_t k = 1; k <= 10; ++k) {
         tesmo::platform::FailGrowthAt(k);

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "calls.h"
 #include "check.h"
 #include "genes/descriptors.h"
 #include "platform/platform.h"
@@ -17,18 +18,6 @@
 #include "tesmo32.h"
 
 using namespace tesmo;
-
-static int16_t MakePop(int16_t p, int16_t n) { return MakePopulation(&p, &n); }
-static int16_t Kill(int16_t p) { return KillPopulation(&p); }
-static int16_t Chromosome(int16_t p, int16_t c, int16_t res, float hi, float lo, int16_t integer) {
-    return MakeChromosome(&p, &c, &res, &hi, &lo, &integer);
-}
-static int16_t Pool(int16_t p, int16_t q, int16_t count, int16_t res, float hi, float lo) {
-    return MakeChromosomePool(&p, &q, &count, &res, &hi, &lo);
-}
-static int16_t Enum(int16_t p, int16_t e, uint16_t values, int16_t length, int16_t kind) {
-    return MakeEnumChromosome(&p, &e, &values, &length, &kind);
-}
 
 /* Both blocks, byte for byte, with the counters and sizes of both records. */
 struct Image {
@@ -63,25 +52,25 @@ struct Family {
     int16_t (*put)(int16_t p, int16_t k);
 };
 static const Family kFamilies[] = {
-    {"real chromosome", [](int16_t p, int16_t k) { return Chromosome(p, k, 3, 1.0f, -1.0f, 0); },
+    {"real chromosome", [](int16_t p, int16_t k) { return call::MakeChromosome(p, k, 3, 1.0f, -1.0f, 0); },
      [](int16_t p, int16_t k) {
          int16_t i = 1;
          float v = 0.123f;
          return PutChromosome(&p, &i, &k, &v);
      }},
-    {"integer chromosome", [](int16_t p, int16_t k) { return Chromosome(p, k, 0, 99.0f, -99.0f, 1); },
+    {"integer chromosome", [](int16_t p, int16_t k) { return call::MakeChromosome(p, k, 0, 99.0f, -99.0f, 1); },
      [](int16_t p, int16_t k) {
          int16_t i = 1;
          float v = -42.0f;
          return PutChromosome(&p, &i, &k, &v);
      }},
-    {"pool", [](int16_t p, int16_t k) { return Pool(p, k, 3, 2, 1.0f, 0.0f); },
+    {"pool", [](int16_t p, int16_t k) { return call::MakeChromosomePool(p, k, 3, 2, 1.0f, 0.0f); },
      [](int16_t p, int16_t k) {
          int16_t i = 1;
          float v[3] = {0.0f, 0.5f, 1.0f};
          return PutChromosomePool(&p, &i, &k, v);
      }},
-    {"enum chromosome", [](int16_t p, int16_t k) { return Enum(p, k, 40000, 4, 1); },
+    {"enum chromosome", [](int16_t p, int16_t k) { return call::MakeEnumChromosome(p, k, 40000, 4, 1); },
      [](int16_t p, int16_t k) {
          int16_t i = 1;
          uint16_t v[4] = {39999, 1, 2, 3};
@@ -95,7 +84,7 @@ TEST_CASE(refused_growth_changes_nothing) {
     for (const Family &f : kFamilies) {
         CHECK_ROW(kFamilies, f);
         std::printf("  %s\n", f.name);
-        CHECK_EQ(MakePop(0, 6), StatusOk);
+        CHECK_EQ(call::MakePopulation(0, 6), StatusOk);
         CHECK_EQ(f.declare(0, 0), StatusOk);
         CHECK_EQ(f.put(0, 0), StatusOk);
         const Image before = Take(0);
@@ -114,7 +103,7 @@ TEST_CASE(refused_growth_changes_nothing) {
         CHECK(std::memcmp(after.cur.data(), before.cur.data(), before.sizes[0]) != 0);
         CHECK(std::memcmp(after.next.data(), before.next.data(), before.sizes[1]) != 0);
         CHECK_EQ(f.put(0, 1), StatusOk);
-        CHECK_EQ(Kill(0), StatusOk);
+        CHECK_EQ(call::KillPopulation(0), StatusOk);
     }
 }
 
@@ -123,7 +112,7 @@ TEST_CASE(columns_follow_each_other) {
      * both blocks, whatever the families: the first right after the fixed
      * regions of 8 x N + 208000 bytes. */
     const int16_t n = 7;
-    CHECK_EQ(MakePop(0, n), StatusOk);
+    CHECK_EQ(call::MakePopulation(0, n), StatusOk);
     uint32_t expected = 8u * n + 208000u;
     struct Step { int family; uint32_t bytes; };
     const Step steps[] = {
@@ -139,13 +128,13 @@ TEST_CASE(columns_follow_each_other) {
     for (const Step &s : steps) {
         int32_t offset = -1;
         switch (s.family) {
-        case 0: CHECK_EQ(Chromosome(0, chromosomes++, 1, 1.0f, 0.0f, 0), StatusOk); break;
-        case 1: CHECK_EQ(Pool(0, pools++, 3, 3, 1.0f, 0.0f), StatusOk); break;
-        case 2: CHECK_EQ(Enum(0, enums++, 9, 5, 0), StatusOk); break;
-        case 3: CHECK_EQ(Chromosome(0, chromosomes++, 1, 5.0f, 0.0f, 1), StatusOk); break;
-        case 4: CHECK_EQ(Pool(0, pools++, 1, 1, 1.0f, 0.0f), StatusOk); break;
-        case 5: CHECK_EQ(Chromosome(0, chromosomes++, 3, 1.0f, 0.0f, 0), StatusOk); break;
-        case 6: CHECK_EQ(Enum(0, enums++, 2, 2, 1), StatusOk); break;
+        case 0: CHECK_EQ(call::MakeChromosome(0, chromosomes++, 1, 1.0f, 0.0f, 0), StatusOk); break;
+        case 1: CHECK_EQ(call::MakeChromosomePool(0, pools++, 3, 3, 1.0f, 0.0f), StatusOk); break;
+        case 2: CHECK_EQ(call::MakeEnumChromosome(0, enums++, 9, 5, 0), StatusOk); break;
+        case 3: CHECK_EQ(call::MakeChromosome(0, chromosomes++, 1, 5.0f, 0.0f, 1), StatusOk); break;
+        case 4: CHECK_EQ(call::MakeChromosomePool(0, pools++, 1, 1, 1.0f, 0.0f), StatusOk); break;
+        case 5: CHECK_EQ(call::MakeChromosome(0, chromosomes++, 3, 1.0f, 0.0f, 0), StatusOk); break;
+        case 6: CHECK_EQ(call::MakeEnumChromosome(0, enums++, 2, 2, 1), StatusOk); break;
         }
         {
             LockedPopulation v(0);
@@ -168,14 +157,14 @@ TEST_CASE(columns_follow_each_other) {
         CHECK_EQ(CurrentRecord(0).blockSize, expected);
         CHECK_EQ(NextRecord(0).blockSize, expected);
     }
-    CHECK_EQ(Kill(0), StatusOk);
+    CHECK_EQ(call::KillPopulation(0), StatusOk);
 }
 
 TEST_CASE(values_survive_later_growth) {
     /* Values written into each family read back unchanged after growths
      * large enough to move the blocks. */
     int16_t p = 0;
-    CHECK_EQ(MakePop(p, 50), StatusOk);
+    CHECK_EQ(call::MakePopulation(p, 50), StatusOk);
     const int16_t numbers[] = {0, 1, 0, 0}; /* both chromosomes share a family */
     for (int k = 0; k < 4; ++k) {
         CHECK_EQ(kFamilies[k].declare(p, numbers[k]), StatusOk);
@@ -195,11 +184,11 @@ TEST_CASE(values_survive_later_growth) {
     CHECK_FLOAT_BITS(before.scalar[1], -42.0f);
     CHECK_FLOAT_BITS(before.pool[2], 1.0f);
     CHECK_EQ(before.symbols[0], 39999);
-    for (int16_t q = 1; q <= 3; ++q) CHECK_EQ(Pool(p, q, 10000, 3, 1.0f, 0.0f), StatusOk);
-    CHECK_EQ(Enum(p, 1, 500, 500, 1), StatusOk);
+    for (int16_t q = 1; q <= 3; ++q) CHECK_EQ(call::MakeChromosomePool(p, q, 10000, 3, 1.0f, 0.0f), StatusOk);
+    CHECK_EQ(call::MakeEnumChromosome(p, 1, 500, 500, 1), StatusOk);
     const Reading after = read();
     CHECK(std::memcmp(&before, &after, sizeof before) == 0);
-    CHECK_EQ(Kill(p), StatusOk);
+    CHECK_EQ(call::KillPopulation(p), StatusOk);
 }
 
 CHECK_MAIN()

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "calls.h"
 #include "check.h"
 #include "population/record.h"
 #include "tesmo32.h"
@@ -20,39 +21,6 @@ using tesmo::NextRecord;
 using tesmo::PopulationRecord;
 
 static constexpr uint32_t B(float f) { return std::bit_cast<uint32_t>(f); }
-static void Load(float &f, uint32_t bits) { std::memcpy(&f, &bits, 4); }
-
-static int16_t Make(int16_t p, int16_t n) { return MakePopulation(&p, &n); }
-static int16_t Kill(int16_t p) { return KillPopulation(&p); }
-static int16_t Strategy(int16_t p, int16_t s, uint32_t gap, uint32_t scaling) {
-    float g, c;
-    Load(g, gap);
-    Load(c, scaling);
-    return SetStrategy(&p, &s, &g, &c);
-}
-static int16_t Operators(int16_t p, int16_t k, uint32_t cross, uint32_t mut) {
-    float c, m;
-    Load(c, cross);
-    Load(m, mut);
-    return SetOperators(&p, &k, &c, &m);
-}
-static int16_t EnumOperators(int16_t p, int16_t k, uint32_t cross, uint32_t mut) {
-    float c, m;
-    Load(c, cross);
-    Load(m, mut);
-    return SetEnumOperators(&p, &k, &c, &m);
-}
-static int16_t Diversity(int16_t p, uint32_t prob, uint32_t amp) {
-    float a, b;
-    Load(a, prob);
-    Load(b, amp);
-    return SetDiversity(&p, &a, &b);
-}
-static int16_t Extinction(int16_t p, int16_t t, uint32_t rate) {
-    float r;
-    Load(r, rate);
-    return SetExtinction(&p, &t, &r);
-}
 
 /* The thirteen settings, read and written as raw bits (kinds as their full
  * 32 bits, the threshold as its 16). */
@@ -139,17 +107,17 @@ TEST_CASE(defaults_of_a_new_population_in_both_records) {
     /* A new population, and one made again in a slot whose settings had
      * all been changed. */
     for (int round = 0; round < 2; ++round) {
-        CHECK_EQ(Make(3, 12), StatusOk);
+        CHECK_EQ(call::MakePopulation(3, 12), StatusOk);
         for (const Change &d : defaults) {
             CHECK_ROW(defaults, d);
             CheckBoth(3, d.field, d.bits);
         }
-        CHECK_EQ(Strategy(3, 0, B(0.5f), B(3.0f)), StatusOk);
-        CHECK_EQ(Operators(3, 1, B(0.1f), B(0.9f)), StatusOk);
-        CHECK_EQ(EnumOperators(3, 0, B(0.2f), B(0.3f)), StatusOk);
-        CHECK_EQ(Diversity(3, B(0.4f), B(0.6f)), StatusOk);
-        CHECK_EQ(Extinction(3, 5, B(0.7f)), StatusOk);
-        CHECK_EQ(Kill(3), StatusOk);
+        CHECK_EQ(call::bits::SetStrategy(3, 0, B(0.5f), B(3.0f)), StatusOk);
+        CHECK_EQ(call::bits::SetOperators(3, 1, B(0.1f), B(0.9f)), StatusOk);
+        CHECK_EQ(call::bits::SetEnumOperators(3, 0, B(0.2f), B(0.3f)), StatusOk);
+        CHECK_EQ(call::bits::SetDiversity(3, B(0.4f), B(0.6f)), StatusOk);
+        CHECK_EQ(call::bits::SetExtinction(3, 5, B(0.7f)), StatusOk);
+        CHECK_EQ(call::KillPopulation(3), StatusOk);
     }
 }
 
@@ -165,46 +133,46 @@ TEST_CASE(refused_call_keeps_the_arguments_before_the_refusal) {
         std::initializer_list<Change> changes;
     };
     const Row rows[] = {
-        {"strategy 0, gap 1.5", [](int16_t p) { return Strategy(p, 0, B(1.5f), B(2.0f)); },
+        {"strategy 0, gap 1.5", [](int16_t p) { return call::bits::SetStrategy(p, 0, B(1.5f), B(2.0f)); },
          StatusBadGenerationGap, {{Strat, 0}}},
-        {"strategy 1, gap 0.5, scaling 1.0", [](int16_t p) { return Strategy(p, 1, B(0.5f), B(1.0f)); },
+        {"strategy 1, gap 0.5, scaling 1.0", [](int16_t p) { return call::bits::SetStrategy(p, 1, B(0.5f), B(1.0f)); },
          StatusBadScaling, {{Strat, 1}, {Gap, half}}},
-        {"strategy 2", [](int16_t p) { return Strategy(p, 2, B(0.5f), B(3.0f)); }, StatusBadStrategy, {}},
-        {"crossover kind 0", [](int16_t p) { return Operators(p, 0, B(0.5f), B(0.5f)); },
+        {"strategy 2", [](int16_t p) { return call::bits::SetStrategy(p, 2, B(0.5f), B(3.0f)); }, StatusBadStrategy, {}},
+        {"crossover kind 0", [](int16_t p) { return call::bits::SetOperators(p, 0, B(0.5f), B(0.5f)); },
          StatusBadCrossoverKind, {}},
-        {"crossover kind 2", [](int16_t p) { return Operators(p, 2, B(0.5f), B(0.5f)); },
+        {"crossover kind 2", [](int16_t p) { return call::bits::SetOperators(p, 2, B(0.5f), B(0.5f)); },
          StatusBadCrossoverKind, {}},
-        {"crossover 1.5", [](int16_t p) { return Operators(p, 1, B(1.5f), B(0.5f)); },
+        {"crossover 1.5", [](int16_t p) { return call::bits::SetOperators(p, 1, B(1.5f), B(0.5f)); },
          StatusBadCrossoverProbability, {{CrossKind, 1}}},
-        {"crossover 0.5, mutation 1.5", [](int16_t p) { return Operators(p, 1, B(0.5f), B(1.5f)); },
+        {"crossover 0.5, mutation 1.5", [](int16_t p) { return call::bits::SetOperators(p, 1, B(0.5f), B(1.5f)); },
          StatusBadMutationProbability, {{CrossKind, 1}, {Cross, half}}},
-        {"enum kind 0, crossover 0", [](int16_t p) { return EnumOperators(p, 0, 0, B(0.5f)); },
+        {"enum kind 0, crossover 0", [](int16_t p) { return call::bits::SetEnumOperators(p, 0, 0, B(0.5f)); },
          StatusBadEnumCrossoverProbability, {{EnumKind, 0}}},
-        {"enum kind 0, crossover -0", [](int16_t p) { return EnumOperators(p, 0, 0x80000000u, B(0.5f)); },
+        {"enum kind 0, crossover -0", [](int16_t p) { return call::bits::SetEnumOperators(p, 0, 0x80000000u, B(0.5f)); },
          StatusBadEnumCrossoverProbability, {{EnumKind, 0}}},
-        {"enum kind -1", [](int16_t p) { return EnumOperators(p, -1, B(0.5f), B(0.5f)); },
+        {"enum kind -1", [](int16_t p) { return call::bits::SetEnumOperators(p, -1, B(0.5f), B(0.5f)); },
          StatusBadEnumOperatorKind, {}},
         {"enum crossover 0.5, mutation NaN",
-         [](int16_t p) { return EnumOperators(p, 0, B(0.5f), 0x7FC00000u); },
+         [](int16_t p) { return call::bits::SetEnumOperators(p, 0, B(0.5f), 0x7FC00000u); },
          StatusBadEnumMutationProbability, {{EnumKind, 0}, {EnumCross, half}}},
-        {"diversity -0.5", [](int16_t p) { return Diversity(p, B(-0.5f), B(0.5f)); },
+        {"diversity -0.5", [](int16_t p) { return call::bits::SetDiversity(p, B(-0.5f), B(0.5f)); },
          StatusBadDiversityProbability, {}},
-        {"diversity 0.5, amplitude inf", [](int16_t p) { return Diversity(p, B(0.5f), 0x7F800000u); },
+        {"diversity 0.5, amplitude inf", [](int16_t p) { return call::bits::SetDiversity(p, B(0.5f), 0x7F800000u); },
          StatusBadDiversityAmplitude, {{DivProb, half}}},
-        {"threshold -1", [](int16_t p) { return Extinction(p, -1, B(0.5f)); },
+        {"threshold -1", [](int16_t p) { return call::bits::SetExtinction(p, -1, B(0.5f)); },
          StatusBadExtinctionThreshold, {}},
-        {"threshold 0, rate 1.5", [](int16_t p) { return Extinction(p, 0, B(1.5f)); },
+        {"threshold 0, rate 1.5", [](int16_t p) { return call::bits::SetExtinction(p, 0, B(1.5f)); },
          StatusBadExtinctionRate, {{Threshold, 0}}},
-        {"bad population", [](int16_t) { return Strategy(4, 0, B(0.5f), B(3.0f)); }, StatusBadPopulation, {}},
+        {"bad population", [](int16_t) { return call::bits::SetStrategy(4, 0, B(0.5f), B(3.0f)); }, StatusBadPopulation, {}},
     };
     for (const Row &r : rows) {
         CHECK_ROW(rows, r);
         /* Each case starts from the defaults. */
-        CHECK_EQ(Make(2, 10), StatusOk);
+        CHECK_EQ(call::MakePopulation(2, 10), StatusOk);
         int before = check::Failures();
         CheckCall(2, r.call, r.status, r.changes);
         if (check::Failures() != before) std::printf("  case: %s\n", r.what);
-        CHECK_EQ(Kill(2), StatusOk);
+        CHECK_EQ(call::KillPopulation(2), StatusOk);
     }
 }
 
@@ -217,30 +185,30 @@ TEST_CASE(accepted_values_are_stored_bit_for_bit) {
         std::initializer_list<Change> stored;
     };
     const Row rows[] = {
-        {"negative zeros", [](int16_t p) { return Operators(p, 1, 0x80000000u, 0x80000000u); },
+        {"negative zeros", [](int16_t p) { return call::bits::SetOperators(p, 1, 0x80000000u, 0x80000000u); },
          {{CrossKind, 1}, {Cross, 0x80000000u}, {Mut, 0x80000000u}}},
-        {"zeros of both signs", [](int16_t p) { return Diversity(p, 0x80000000u, 0); },
+        {"zeros of both signs", [](int16_t p) { return call::bits::SetDiversity(p, 0x80000000u, 0); },
          {{DivProb, 0x80000000u}, {DivAmp, 0}}},
-        {"negative zero rate, threshold 0", [](int16_t p) { return Extinction(p, 0, 0x80000000u); },
+        {"negative zero rate, threshold 0", [](int16_t p) { return call::bits::SetExtinction(p, 0, 0x80000000u); },
          {{Threshold, 0}, {Rate, 0x80000000u}}},
         {"smallest subnormals in open bounds",
-         [](int16_t p) { return Strategy(p, 0, 0x00000001u, 0x3F800001u); },
+         [](int16_t p) { return call::bits::SetStrategy(p, 0, 0x00000001u, 0x3F800001u); },
          {{Strat, 0}, {Gap, 0x00000001u}, {Scale, 0x3F800001u}}},
         {"enum kind 1, subnormal crossover, -0 mutation",
-         [](int16_t p) { return EnumOperators(p, 1, 0x00000001u, 0x80000000u); },
+         [](int16_t p) { return call::bits::SetEnumOperators(p, 1, 0x00000001u, 0x80000000u); },
          {{EnumKind, 1}, {EnumCross, 0x00000001u}, {EnumMut, 0x80000000u}}},
-        {"enum kind 0", [](int16_t p) { return EnumOperators(p, 0, B(1.0f), B(1.0f)); },
+        {"enum kind 0", [](int16_t p) { return call::bits::SetEnumOperators(p, 0, B(1.0f), B(1.0f)); },
          {{EnumKind, 0}, {EnumCross, B(1.0f)}, {EnumMut, B(1.0f)}}},
-        {"upper bounds", [](int16_t p) { return Strategy(p, 1, B(1.0f), B(100.0f)); },
+        {"upper bounds", [](int16_t p) { return call::bits::SetStrategy(p, 1, B(1.0f), B(100.0f)); },
          {{Strat, 1}, {Gap, B(1.0f)}, {Scale, B(100.0f)}}},
-        {"inexact decimals", [](int16_t p) { return Diversity(p, B(1.0f / 3.0f), B(0.1f)); },
+        {"inexact decimals", [](int16_t p) { return call::bits::SetDiversity(p, B(1.0f / 3.0f), B(0.1f)); },
          {{DivProb, B(1.0f / 3.0f)}, {DivAmp, B(0.1f)}}},
-        {"largest threshold", [](int16_t p) { return Extinction(p, 32767, 0x3F7FFFFFu); },
+        {"largest threshold", [](int16_t p) { return call::bits::SetExtinction(p, 32767, 0x3F7FFFFFu); },
          {{Threshold, 32767}, {Rate, 0x3F7FFFFFu}}},
     };
     for (const Row &r : rows) {
         CHECK_ROW(rows, r);
-        CHECK_EQ(Make(2, 10), StatusOk);
+        CHECK_EQ(call::MakePopulation(2, 10), StatusOk);
         for (int f = Strat; f < FieldCount; ++f) {
             Write(CurrentRecord(2), (Field)f, 0xA5A5A5A5u);
             Write(NextRecord(2), (Field)f, 0xA5A5A5A5u);
@@ -248,7 +216,7 @@ TEST_CASE(accepted_values_are_stored_bit_for_bit) {
         int before = check::Failures();
         CheckCall(2, r.call, StatusOk, r.stored);
         if (check::Failures() != before) std::printf("  case: %s\n", r.what);
-        CHECK_EQ(Kill(2), StatusOk);
+        CHECK_EQ(call::KillPopulation(2), StatusOk);
     }
 }
 
@@ -256,20 +224,20 @@ TEST_CASE(accepted_values_are_stored_bit_for_bit) {
 TEST_CASE(refused_values_are_not_stored) {
     const uint32_t refused[] = {0x80000001u, 0x7F800000u, 0xFF800000u, 0x7FC00000u,
                                 0xFFC00001u, 0x7F800001u, 0x42C80001u /* above 100 */, B(-1.0f)};
-    CHECK_EQ(Make(2, 10), StatusOk);
+    CHECK_EQ(call::MakePopulation(2, 10), StatusOk);
     static uint32_t v;
     for (uint32_t bits : refused) {
         v = bits;
-        CheckCall(2, [](int16_t p) { return Operators(p, 1, v, B(0.5f)); }, StatusBadCrossoverProbability, {});
-        CheckCall(2, [](int16_t p) { return Diversity(p, B(0.25f), v); }, StatusBadDiversityAmplitude,
+        CheckCall(2, [](int16_t p) { return call::bits::SetOperators(p, 1, v, B(0.5f)); }, StatusBadCrossoverProbability, {});
+        CheckCall(2, [](int16_t p) { return call::bits::SetDiversity(p, B(0.25f), v); }, StatusBadDiversityAmplitude,
                   {{DivProb, B(0.25f)}});
-        CheckCall(2, [](int16_t p) { return Extinction(p, 9, v); }, StatusBadExtinctionRate, {{Threshold, 9}});
-        CheckCall(2, [](int16_t p) { return EnumOperators(p, 1, v, B(0.5f)); },
+        CheckCall(2, [](int16_t p) { return call::bits::SetExtinction(p, 9, v); }, StatusBadExtinctionRate, {{Threshold, 9}});
+        CheckCall(2, [](int16_t p) { return call::bits::SetEnumOperators(p, 1, v, B(0.5f)); },
                   StatusBadEnumCrossoverProbability, {{EnumKind, 1}});
-        CheckCall(2, [](int16_t p) { return Strategy(p, 1, B(0.5f), v); }, StatusBadScaling,
+        CheckCall(2, [](int16_t p) { return call::bits::SetStrategy(p, 1, B(0.5f), v); }, StatusBadScaling,
                   {{Strat, 1}, {Gap, B(0.5f)}});
     }
-    CHECK_EQ(Kill(2), StatusOk);
+    CHECK_EQ(call::KillPopulation(2), StatusOk);
 }
 
 /* Setters work on the records alone: between declarations, each next
@@ -279,21 +247,21 @@ TEST_CASE(setters_between_declarations) {
     int16_t p = 6, c = 0, res = 3, no = 0, e = 0, len = 4, kind = 0, q = 0, count = 5;
     uint16_t values = 9;
     float hi = 1.0f, lo = -1.0f;
-    CHECK_EQ(Make(p, 16), StatusOk);
-    CheckCall(p, [](int16_t pop) { return Strategy(pop, 0, B(0.5f), B(4.0f)); }, StatusOk,
+    CHECK_EQ(call::MakePopulation(p, 16), StatusOk);
+    CheckCall(p, [](int16_t pop) { return call::bits::SetStrategy(pop, 0, B(0.5f), B(4.0f)); }, StatusOk,
               {{Strat, 0}, {Gap, B(0.5f)}, {Scale, B(4.0f)}});
     CHECK_EQ(MakeChromosome(&p, &c, &res, &hi, &lo, &no), StatusOk);
-    CheckCall(p, [](int16_t pop) { return Operators(pop, 1, B(0.25f), B(0.125f)); }, StatusOk,
+    CheckCall(p, [](int16_t pop) { return call::bits::SetOperators(pop, 1, B(0.25f), B(0.125f)); }, StatusOk,
               {{CrossKind, 1}, {Cross, B(0.25f)}, {Mut, B(0.125f)}});
     CHECK_EQ(MakeEnumChromosome(&p, &e, &values, &len, &kind), StatusOk);
-    CheckCall(p, [](int16_t pop) { return Diversity(pop, B(0.75f), B(0.0625f)); }, StatusOk,
+    CheckCall(p, [](int16_t pop) { return call::bits::SetDiversity(pop, B(0.75f), B(0.0625f)); }, StatusOk,
               {{DivProb, B(0.75f)}, {DivAmp, B(0.0625f)}});
     CHECK_EQ(MakeChromosomePool(&p, &q, &count, &res, &hi, &lo), StatusOk);
-    CheckCall(p, [](int16_t pop) { return Extinction(pop, 8, B(0.375f)); }, StatusOk,
+    CheckCall(p, [](int16_t pop) { return call::bits::SetExtinction(pop, 8, B(0.375f)); }, StatusOk,
               {{Threshold, 8}, {Rate, B(0.375f)}});
     c = 1;
     CHECK_EQ(MakeChromosome(&p, &c, &res, &hi, &lo, &no), StatusOk);
-    CHECK_EQ(Kill(p), StatusOk);
+    CHECK_EQ(call::KillPopulation(p), StatusOk);
 }
 
 /* Both records keep every setting through generation steps, which exchange
@@ -303,13 +271,13 @@ TEST_CASE(settings_survive_generations_and_restarts) {
     int16_t p = 1, n = 12, c = 0, res = 2, no = 0, e = 0, len = 5, kind = 1;
     uint16_t values = 5;
     float hi = 5.0f, lo = -5.0f;
-    CHECK_EQ(Make(p, n), StatusOk);
+    CHECK_EQ(call::MakePopulation(p, n), StatusOk);
     CHECK_EQ(MakeChromosome(&p, &c, &res, &hi, &lo, &no), StatusOk);
     CHECK_EQ(MakeEnumChromosome(&p, &e, &values, &len, &kind), StatusOk);
-    CHECK_EQ(Strategy(p, 1, B(0.75f), B(1.5f)), StatusOk);
-    CHECK_EQ(Operators(p, 1, B(0.6f), B(0.02f)), StatusOk);
-    CHECK_EQ(EnumOperators(p, 0, B(0.9f), B(0.05f)), StatusOk);
-    CHECK_EQ(Diversity(p, B(0.3f), B(0.2f)), StatusOk);
+    CHECK_EQ(call::bits::SetStrategy(p, 1, B(0.75f), B(1.5f)), StatusOk);
+    CHECK_EQ(call::bits::SetOperators(p, 1, B(0.6f), B(0.02f)), StatusOk);
+    CHECK_EQ(call::bits::SetEnumOperators(p, 0, B(0.9f), B(0.05f)), StatusOk);
+    CHECK_EQ(call::bits::SetDiversity(p, B(0.3f), B(0.2f)), StatusOk);
     const Change set[] = {
         {Strat, 1},         {Gap, B(0.75f)},     {Scale, B(1.5f)},   {CrossKind, 1},
         {Cross, B(0.6f)},   {Mut, B(0.02f)},     {DivProb, B(0.3f)}, {DivAmp, B(0.2f)},
@@ -318,7 +286,7 @@ TEST_CASE(settings_survive_generations_and_restarts) {
     /* Threshold 32767 first (ordinary steps), then 0 (a restart every step,
      * at rate 1.0). */
     for (int16_t threshold : {32767, 0}) {
-        CHECK_EQ(Extinction(p, threshold, B(1.0f)), StatusOk);
+        CHECK_EQ(call::bits::SetExtinction(p, threshold, B(1.0f)), StatusOk);
         for (int g = 0; g < 3; ++g) {
             for (int16_t i = 0; i < n; ++i) {
                 float f = (float)((i * 5 + g) % n);
@@ -333,7 +301,7 @@ TEST_CASE(settings_survive_generations_and_restarts) {
             CheckBoth(p, Rate, B(1.0f));
         }
     }
-    CHECK_EQ(Kill(p), StatusOk);
+    CHECK_EQ(call::KillPopulation(p), StatusOk);
 }
 
 CHECK_MAIN()

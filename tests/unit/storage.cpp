@@ -7,6 +7,7 @@
 
 #include <initializer_list>
 
+#include "calls.h"
 #include "check.h"
 #include "frame/frame.h"
 #include "platform/platform.h"
@@ -18,8 +19,6 @@
 
 using namespace tesmo;
 
-static int16_t Make(int16_t p, int16_t n) { return MakePopulation(&p, &n); }
-static int16_t Kill(int16_t p) { return KillPopulation(&p); }
 /* Free, holding no storage, and refused by every operation that names it. */
 static bool SlotFree(int16_t p) {
     uint16_t g, n, c, q, e;
@@ -29,7 +28,7 @@ static bool SlotFree(int16_t p) {
 }
 
 TEST_CASE(fresh_population_layout) {
-    CHECK_EQ(Make(0, 4), StatusOk);
+    CHECK_EQ(call::MakePopulation(0, 4), StatusOk);
     for (const PopulationRecord *r : {&CurrentRecord(0), &NextRecord(0)}) {
         CHECK_EQ(r->blockSize, 208032);
         CHECK_EQ(r->fitnessOffset, 0);
@@ -46,7 +45,7 @@ TEST_CASE(fresh_population_layout) {
         for (uint32_t i = 0; i < 208032; ++i) zero = zero && !v->curBase[i] && !v->nextBase[i];
         CHECK(zero);
     }
-    CHECK_EQ(Kill(0), StatusOk);
+    CHECK_EQ(call::KillPopulation(0), StatusOk);
 }
 
 TEST_CASE(make_population_fails_whole_at_each_reservation) {
@@ -54,18 +53,18 @@ TEST_CASE(make_population_fails_whole_at_each_reservation) {
      * other four resize two blocks each. */
     for (uint32_t k = 1; k <= 10; ++k) {
         platform::FailGrowthAt(k);
-        CHECK_EQ(Make(5, 100), StatusOutOfMemory);
+        CHECK_EQ(call::MakePopulation(5, 100), StatusOutOfMemory);
         CHECK(SlotFree(5));
     }
     platform::FailGrowthAt(0);
-    CHECK_EQ(Make(5, 100), StatusOk); /* and it lays out from offset 0 */
+    CHECK_EQ(call::MakePopulation(5, 100), StatusOk); /* and it lays out from offset 0 */
     CHECK_EQ(CurrentRecord(5).fitnessOffset, 0);
     CHECK_EQ(CurrentRecord(5).blockSize, 8u * 100 + 208000);
-    CHECK_EQ(Kill(5), StatusOk);
+    CHECK_EQ(call::KillPopulation(5), StatusOk);
 }
 
 TEST_CASE(growth_failure_on_next_block_restores_current) {
-    CHECK_EQ(Make(1, 10), StatusOk);
+    CHECK_EQ(call::MakePopulation(1, 10), StatusOk);
     uint32_t offset;
     CHECK(GrowStorage(1, 10, &offset));
     {
@@ -94,11 +93,11 @@ TEST_CASE(growth_failure_on_next_block_restores_current) {
         CHECK(kept);
         CHECK(zero);
     }
-    CHECK_EQ(Kill(1), StatusOk);
+    CHECK_EQ(call::KillPopulation(1), StatusOk);
 }
 
 TEST_CASE(growth_beyond_32_bit_offsets_is_refused) {
-    CHECK_EQ(Make(2, 4), StatusOk);
+    CHECK_EQ(call::MakePopulation(2, 4), StatusOk);
     uint32_t offset;
     platform::FailGrowthAt(0);
     CHECK(!GrowStorage(2, 0xFFFFFFFFu, &offset));
@@ -108,32 +107,32 @@ TEST_CASE(growth_beyond_32_bit_offsets_is_refused) {
     int16_t p = 2, c = 0, res = 1, flag = 0;
     float hi = 1, lo = 0;
     CHECK_EQ(MakeChromosome(&p, &c, &res, &hi, &lo, &flag), StatusOk);
-    CHECK_EQ(Kill(2), StatusOk);
+    CHECK_EQ(call::KillPopulation(2), StatusOk);
 }
 
 TEST_CASE(refused_release) {
-    CHECK_EQ(Make(3, 4), StatusOk);
+    CHECK_EQ(call::MakePopulation(3, 4), StatusOk);
     platform::FailFreeAt(1); /* current block refused: nothing changes */
-    CHECK_EQ(Kill(3), StatusFreeFailed);
+    CHECK_EQ(call::KillPopulation(3), StatusFreeFailed);
     CHECK(CurrentRecord(3).inUse);
-    CHECK_EQ(Kill(3), StatusOk);
+    CHECK_EQ(call::KillPopulation(3), StatusOk);
     CHECK(SlotFree(3));
-    CHECK_EQ(Make(3, 4), StatusOk);
+    CHECK_EQ(call::MakePopulation(3, 4), StatusOk);
     platform::FailFreeAt(2); /* next block refused after the current went */
-    CHECK_EQ(Kill(3), StatusFreeFailed);
+    CHECK_EQ(call::KillPopulation(3), StatusFreeFailed);
     CHECK(SlotFree(3)); /* the slot is freed; the released block is never used */
-    CHECK_EQ(Make(3, 4), StatusOk);
-    CHECK_EQ(Kill(3), StatusOk);
+    CHECK_EQ(call::MakePopulation(3, 4), StatusOk);
+    CHECK_EQ(call::KillPopulation(3), StatusOk);
 }
 
 TEST_CASE(second_attach_changes_nothing) {
     CHECK(LibraryInitialised());
-    CHECK_EQ(Make(7, 4), StatusOk);
+    CHECK_EQ(call::MakePopulation(7, 4), StatusOk);
     SeedRandom(99);
     InitialiseLibrary();
     CHECK(CurrentRecord(7).inUse);
     CHECK_EQ(randomState, 99);
-    CHECK_EQ(Kill(7), StatusOk);
+    CHECK_EQ(call::KillPopulation(7), StatusOk);
 }
 
 CHECK_MAIN()
