@@ -4,8 +4,8 @@
 # scripts/demo.sh call this script, CI included.
 #
 #   bash scripts/install-deps.sh [what...]
-#       what: demo, or a test leg (linux linux-sanitize win32 win64 fuzz
-#       coverage); with nothing named, everything
+#       what: demo, bench, or a test leg (linux linux-sanitize win32 win64
+#       fuzz coverage); with nothing named, everything
 #
 # Only what is missing is installed, non-interactively, with apt-get and
 # without recommends; nothing happens when everything is there.  Exits 0
@@ -13,7 +13,7 @@
 # apt-get, not Debian, apt-get failed) prints why on stderr and exits 1.
 set -u -o pipefail
 
-all=(demo linux linux-sanitize win32 win64 fuzz coverage)
+all=(demo bench linux linux-sanitize win32 win64 fuzz coverage)
 if [ $# -gt 0 ]; then
     wanted=("$@")
     for w in "${wanted[@]}"; do
@@ -68,6 +68,10 @@ if wants fuzz; then
 fi
 if wants coverage; then
     packages+=(gcovr)
+fi
+# The benchmarks: Google Benchmark, and GAlib as the yardstick.
+if wants bench; then
+    packages+=(cmake make g++ libbenchmark-dev libga-dev)
 fi
 
 # --- Installing what is missing -------------------------------------------------
