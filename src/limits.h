@@ -43,10 +43,10 @@ constexpr uint32_t kEnumBufferSymbols = kMaxEnumLength;
 constexpr uint32_t kEnumBufferSymbols8 = (kMaxEnumLength + 7) / 8 * 8;
 static_assert(kEnumBufferSymbols8 % 8 == 0 && kEnumBufferSymbols8 >= kEnumBufferSymbols);
 
-/* The AVX2 elite ranking's list of exchanges, one record per position and a
- * group of 8 of slack, and its firing masks, one byte per 8 positions. */
-constexpr uint32_t kRankRecords = kMaxPopulationSize + 8;
-constexpr uint32_t kRankMaskBytes = kMaxPopulationSize / 8 + 1;
+/* The fast elite ranking's hands, one value per ranked place, and its
+ * bitmap of tied hands, one bit per place and one past the last. */
+constexpr uint32_t kRankHands = kMaxPopulationSize;
+constexpr uint32_t kRankTieWords = kMaxPopulationSize / 64 + 1;
 
 /* ---- Shared tables ------------------------------------------------------------ */
 

@@ -139,7 +139,7 @@ uint32_t SelectParentFast(const int32_t *keys, uint32_t n, float total);
 
 /* reproduce.cpp */
 void RankElites(float *fitness, int32_t *index, uint32_t n, uint32_t elites);
-/* Its fast twin: the same exchanges, found with a vector search. */
+/* fast_rank.cpp: its fast twin, the same final arrays from one sweep. */
 void RankElitesFast(float *fitness, int32_t *index, uint32_t n, uint32_t elites);
 uint32_t EliteCount(float generationGap, uint32_t n);
 

@@ -51,12 +51,6 @@ uint32_t CrossRunAvx2(unsigned char *child, const unsigned char *a, const unsign
                       uint32_t count, uint32_t codeBytes, int32_t limit, uint32_t state);
 #endif
 
-#if TESMO_AVX2_PATH
-/* The passes of RankElites, eight values at a time (fast_rank_avx2.cpp);
- * n at most 2000, the largest population. */
-void RankElitesAvx2(float *fitness, int32_t *index, uint32_t n, uint32_t elites);
-#endif
-
 /* Parent selection without the scan.  The plain scan returns the first i
  * whose unrounded running sum s_i = f[i] + R_{i-1} exceeds the target t
  * (R the float-rounded running sum); that is the first i whose running

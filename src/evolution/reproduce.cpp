@@ -32,10 +32,6 @@
  */
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "limits.h"
 #include "evolution/breeding.h"
 #include "evolution/fast_breeding.h"
@@ -62,50 +58,6 @@ void RankElites(float *s, int32_t *index, uint32_t n, uint32_t elites) {
                 index[j] = index[k];
                 index[k] = u;
             }
-}
-
-/* RankElites with the search for the next larger value done four floats
- * per compare where the build has SSE2 (every x86 target here); on the
- * AVX2 path whole blocks of exchanges at once (fast_rank_avx2.cpp).  The
- * exchanges, and so the final order of both arrays, are the plain ones:
- * a pass over place j exchanges exactly at the positions k where s[k]
- * beats the value place j holds at that moment, and a vector compare that
- * finds none among four values skips only positions where the plain loop
- * would not have exchanged.  `<` on floats and the ordered compare agree
- * on NaN (both false).  Shaped by strategy 1 with gap 0.5 at N = 2000:
- * 1000 passes over up to 2000 values. */
-void RankElitesFast(float *s, int32_t *index, uint32_t n, uint32_t elites) {
-#if TESMO_AVX2_PATH
-    /* Its record list is sized for the largest population. */
-    if (fast::ActivePath() == fast::Path::Avx2 && n <= kMaxPopulationSize) {
-        fast::RankElitesAvx2(s, index, n, elites);
-        return;
-    }
-#endif
-    for (uint32_t i = 0; i < n; ++i) index[i] = (int32_t)i;
-    for (uint32_t j = 0; j < elites; ++j) {
-        uint32_t k = j + 1;
-        for (;;) {
-#if defined(__SSE2__)
-            const __m128 current = _mm_set1_ps(s[j]);
-            while (k + 4 <= n) {
-                __m128 x;
-                std::memcpy(&x, s + k, 16);
-                if (_mm_movemask_ps(_mm_cmplt_ps(current, x)) != 0) break;
-                k += 4;
-            }
-#endif
-            while (k < n && !(s[j] < s[k])) ++k;
-            if (k >= n) break;
-            float t = s[j];
-            s[j] = s[k];
-            s[k] = t;
-            int32_t u = index[j];
-            index[j] = index[k];
-            index[k] = u;
-            ++k;
-        }
-    }
 }
 
 /* The best of the host's fitness values: strictly larger wins, from

@@ -12,7 +12,10 @@
  * compared on every raw draw for fitness arrays with zeros, negative
  * zeros, denormals, sums that overflow, infinities and NaN.
  */
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -240,6 +243,103 @@ TEST_CASE(elite_ranking_twin_makes_the_same_exchanges) {
             CHECK(ia == ib);
         }
         fast::ForcePath(fast::BestPath());
+    }
+}
+
+/* The ranking sweep against the plain passes on the vectors that stress
+ * it: sorted either way, all equal, few distinct values, NaN (of several
+ * payloads) and infinities among them, zeros of both signs, ties in rising
+ * pairs, the rising runs that earlier passes leave behind. */
+static std::vector<float> RankingVector(int kind, uint32_t n, Rng &rng) {
+    std::vector<float> a(n);
+    const float inf = std::numeric_limits<float>::infinity();
+    for (uint32_t i = 0; i < n; ++i) {
+        switch (kind) {
+        case 0: a[i] = (float)i; break;
+        case 1: a[i] = (float)(n - i); break;
+        case 2: a[i] = 3.0f; break;
+        case 3: a[i] = (float)rng.Below(3); break;
+        case 4: {
+            const uint32_t r = rng.Below(8);
+            if (r == 0) {
+                const uint32_t bits = 0x7FC00000u | rng.Below(1u << 22) | (rng.Below(2) << 31);
+                std::memcpy(&a[i], &bits, 4);
+            } else {
+                a[i] = r == 1 ? inf : r == 2 ? -inf : (float)rng.Below(5);
+            }
+            break;
+        }
+        case 5: a[i] = rng.Below(2) ? -0.0f : 0.0f; break;
+        case 6: a[i] = (float)(i / 2); break;
+        case 7: a[i] = (float)(i % 7) + (float)rng.Below(2); break;
+        case 8: a[i] = std::nanf(""); break;
+        default: a[i] = (float)rng.Below(50) - 25.0f; break;
+        }
+    }
+    return a;
+}
+
+static bool SameRanking(const std::vector<float> &a, const std::vector<int32_t> &ia,
+                 const std::vector<float> &b, const std::vector<int32_t> &ib) {
+    return std::memcmp(a.data(), b.data(), 4 * a.size()) == 0 && ia == ib;
+}
+
+TEST_CASE(elite_ranking_sweep_on_adversarial_vectors) {
+    const uint32_t seed = 205;
+    CHECK_SEED(seed);
+    Rng rng(seed, 8);
+    int mismatches = 0;
+    for (int kind = 0; kind < 10; ++kind)
+        for (uint32_t n : {1u, 2u, 3u, 8u, 63u, 64u, 65u, 129u, 700u}) {
+            const std::vector<float> a = RankingVector(kind, n, rng);
+            for (uint32_t elites : {1u, 2u, n / 2, n - 1, n}) {
+                if (elites < 1 || elites > n) continue;
+                std::vector<float> plain = a, fast = a;
+                std::vector<int32_t> ia(n), ib(n, -1);
+                RankElites(plain.data(), ia.data(), n, elites);
+                RankElitesFast(fast.data(), ib.data(), n, elites);
+                if (!SameRanking(plain, ia, fast, ib) && mismatches++ < 10)
+                    std::printf("  kind %d n %u elites %u differ\n", kind, n, elites);
+            }
+        }
+    CHECK_EQ(mismatches, 0);
+}
+
+/* The largest population with every elite count: the passes of the plain
+ * ranking are applied one at a time (RankElites over the tail with one
+ * place, its permutation carried into the indices), so the state after E
+ * passes is at hand for every E. */
+TEST_CASE(elite_ranking_sweep_for_every_elite_count) {
+    const uint32_t seed = 206;
+    CHECK_SEED(seed);
+    Rng rng(seed, 9);
+    const uint32_t n = 2000;
+    for (int kind : {4, 9}) {
+        const std::vector<float> a = RankingVector(kind, n, rng);
+        std::vector<float> plain = a;
+        std::vector<int32_t> ia(n), pass(n);
+        for (uint32_t i = 0; i < n; ++i) ia[i] = (int32_t)i;
+        int mismatches = 0;
+        for (uint32_t elites = 1; elites <= n; ++elites) {
+            const uint32_t j = elites - 1, rest = n - j;
+            RankElites(plain.data() + j, pass.data(), rest, 1);
+            std::vector<int32_t> moved(rest);
+            for (uint32_t i = 0; i < rest; ++i) moved[i] = ia[j + (uint32_t)pass[i]];
+            std::copy(moved.begin(), moved.end(), ia.begin() + j);
+            if (elites % 250 == 0) {
+                /* The one-pass replay is the plain ranking itself. */
+                std::vector<float> whole = a;
+                std::vector<int32_t> iw(n);
+                RankElites(whole.data(), iw.data(), n, elites);
+                CHECK(SameRanking(whole, iw, plain, ia));
+            }
+            std::vector<float> fast = a;
+            std::vector<int32_t> ib(n, -1);
+            RankElitesFast(fast.data(), ib.data(), n, elites);
+            if (!SameRanking(plain, ia, fast, ib) && mismatches++ < 10)
+                std::printf("  kind %d elites %u differ\n", kind, elites);
+        }
+        CHECK_EQ(mismatches, 0);
     }
 }
 
