@@ -51,7 +51,8 @@ extern "C" TESMO_API int16_t TESMO_CALL MakeChromosomePool(int16_t *population, 
 
     const uint32_t n = rec.populationSize, w = CodeBytes(res);
     uint32_t offset;
-    if (!GrowStorage(p, n * (uint32_t)count * w, &offset)) return StatusOutOfMemory;
+    /* The fill below writes every code of the new column in both blocks. */
+    if (!GrowStorage(p, n * (uint32_t)count * w, &offset, false)) return StatusOutOfMemory;
 
     PoolDescriptor d{count, hi, lo, res, (int32_t)offset};
     {

@@ -8,7 +8,9 @@
  * else in the library includes a system header beyond the C library.
  *
  * Block contract, both implementations:
- *   - CreateBlock and ResizeBlock zero-fill every byte they add;
+ *   - CreateBlock and ResizeBlock zero-fill every byte they add, except a
+ *     ResizeBlock asked not to: its caller writes every added byte before
+ *     anything reads one, so each fresh page is touched once;
  *   - a handle stays valid across ResizeBlock, though the bytes may move;
  *     ResizeBlock returns the handle to use from then on, 0 on failure with
  *     the block untouched;
@@ -26,7 +28,7 @@ namespace tesmo::platform {
 using BlockHandle = uintptr_t; /* 0 is "no block" */
 
 BlockHandle CreateBlock(uint32_t bytes);
-BlockHandle ResizeBlock(BlockHandle block, uint32_t bytes);
+BlockHandle ResizeBlock(BlockHandle block, uint32_t bytes, bool zeroFill);
 void *LockBlock(BlockHandle block);
 void UnlockBlock(BlockHandle block);
 bool FreeBlock(BlockHandle block);

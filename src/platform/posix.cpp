@@ -16,6 +16,8 @@
 #include <cstring>
 #include <ctime>
 
+#include <sys/mman.h>
+
 #include "tesmo32.h"
 #include "limits.h"
 #include "platform/platform.h"
@@ -39,6 +41,22 @@ Block blocks[kBlockCount];
 void (*messageHook)(void *);
 void *messageContext;
 
+/* A large growth is mostly fresh pages, and faulting them in one small
+ * page at a time costs more than writing them: ask for large pages over
+ * the whole 2 MiB spans of the added bytes.  Only advice; nothing changes
+ * if the system declines. */
+void AdviseLargePages(unsigned char *from, size_t bytes) {
+#if defined(MADV_HUGEPAGE)
+    const uintptr_t span = (uintptr_t)2 << 20;
+    const uintptr_t lo = ((uintptr_t)from + span - 1) & ~(span - 1);
+    const uintptr_t hi = ((uintptr_t)from + bytes) & ~(span - 1);
+    if (hi > lo) madvise((void *)lo, hi - lo, MADV_HUGEPAGE);
+#else
+    (void)from;
+    (void)bytes;
+#endif
+}
+
 Block *Find(BlockHandle h) {
     if (h == 0 || h > (BlockHandle)kBlockCount) return nullptr;
     Block *b = &blocks[h - 1];
@@ -60,13 +78,16 @@ BlockHandle CreateBlock(uint32_t bytes) {
     return 0;
 }
 
-BlockHandle ResizeBlock(BlockHandle h, uint32_t bytes) {
+BlockHandle ResizeBlock(BlockHandle h, uint32_t bytes, bool zeroFill) {
     Block *b = Find(h);
     if (!b || b->locks) return 0;
     if (SeamRefusesGrowth()) return 0;
     unsigned char *p = (unsigned char *)std::realloc(b->bytes, bytes ? bytes : 1);
     if (!p) return 0;
-    if (bytes > b->size) std::memset(p + b->size, 0, bytes - b->size);
+    if (bytes > b->size) {
+        AdviseLargePages(p + b->size, bytes - b->size);
+        if (zeroFill) std::memset(p + b->size, 0, bytes - b->size);
+    }
     b->bytes = p;
     b->size = bytes;
     return h;

@@ -22,9 +22,9 @@ BlockHandle CreateBlock(uint32_t bytes) {
     return (BlockHandle)GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, bytes);
 }
 
-BlockHandle ResizeBlock(BlockHandle block, uint32_t bytes) {
+BlockHandle ResizeBlock(BlockHandle block, uint32_t bytes, bool zeroFill) {
     if (SeamRefusesGrowth()) return 0;
-    return (BlockHandle)GlobalReAlloc((HGLOBAL)block, bytes, GMEM_ZEROINIT);
+    return (BlockHandle)GlobalReAlloc((HGLOBAL)block, bytes, zeroFill ? GMEM_ZEROINIT : 0);
 }
 
 void *LockBlock(BlockHandle block) { return GlobalLock((HGLOBAL)block); }

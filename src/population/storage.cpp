@@ -13,7 +13,7 @@
 
 namespace tesmo {
 
-bool GrowStorage(int p, uint32_t bytes, uint32_t *offset) {
+bool GrowStorage(int p, uint32_t bytes, uint32_t *offset, bool zeroFill) {
     PopulationRecord &cur = CurrentRecord(p), &next = NextRecord(p);
     if (cur.blockHandle == 0) {
         if (bytes > kMaxBlockSize) return false;
@@ -33,13 +33,13 @@ bool GrowStorage(int p, uint32_t bytes, uint32_t *offset) {
     uint32_t oldSize = cur.blockSize;
     uint64_t newSize = (uint64_t)oldSize + bytes;
     if (newSize > kMaxBlockSize) return false; /* would not fit a 32-bit offset */
-    platform::BlockHandle a = platform::ResizeBlock(cur.blockHandle, (uint32_t)newSize);
+    platform::BlockHandle a = platform::ResizeBlock(cur.blockHandle, (uint32_t)newSize, zeroFill);
     if (a == 0) return false;
-    platform::BlockHandle b = platform::ResizeBlock(next.blockHandle, (uint32_t)newSize);
+    platform::BlockHandle b = platform::ResizeBlock(next.blockHandle, (uint32_t)newSize, zeroFill);
     if (b == 0) {
         /* Shrinking back keeps the old bytes; a refusal of the shrink
          * leaves a larger block whose tail nothing addresses. */
-        platform::BlockHandle back = platform::ResizeBlock(a, oldSize);
+        platform::BlockHandle back = platform::ResizeBlock(a, oldSize, true);
         cur.blockHandle = back ? back : a;
         return false;
     }

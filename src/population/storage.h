@@ -38,8 +38,12 @@ struct PopulationView {
 /* Grow both blocks of population p by bytes zero bytes at the same offset,
  * creating them when the population has none.  On success stores the offset
  * of the new region and returns true; on failure returns false with both
- * blocks exactly as they were, in size and content. */
-bool GrowStorage(int p, uint32_t bytes, uint32_t *offset);
+ * blocks exactly as they were, in size and content.  A caller that writes
+ * every byte of the new region in both blocks before anything can read it
+ * (no message pump in between) passes zeroFill false to skip the zeros a
+ * growth would write first: the result is the same, each page is touched
+ * once.  A creation is always zero-filled. */
+bool GrowStorage(int p, uint32_t bytes, uint32_t *offset, bool zeroFill = true);
 
 /* Lock both blocks (current first) and return their addresses. */
 PopulationView LockPopulation(int p);

@@ -63,37 +63,48 @@ TEST_CASE(make_population_fails_whole_at_each_reservation) {
     CHECK_EQ(call::KillPopulation(5), StatusOk);
 }
 
+/* Both kinds of growth: zero-filled, and the one whose caller writes the
+ * new region itself (a pool's fill), which fails and keeps contents the
+ * same way. */
 TEST_CASE(growth_failure_on_next_block_restores_current) {
-    CHECK_EQ(call::MakePopulation(1, 10), StatusOk);
-    uint32_t offset;
-    CHECK(GrowStorage(1, 10, &offset));
-    {
-        LockedPopulation v(1);
-        std::memset(v->curBase + offset, 0xAB, 10);
-        std::memset(v->nextBase + offset, 0xCD, 10);
+    for (bool zeroFill : {true, false}) {
+        CHECK_EQ(call::MakePopulation(1, 10), StatusOk);
+        uint32_t offset;
+        CHECK(GrowStorage(1, 10, &offset, zeroFill));
+        {
+            LockedPopulation v(1);
+            std::memset(v->curBase + offset, 0xAB, 10);
+            std::memset(v->nextBase + offset, 0xCD, 10);
+        }
+        const uint32_t size = CurrentRecord(1).blockSize;
+        platform::FailGrowthAt(2); /* the current block grows, the next is refused */
+        uint32_t unused;
+        CHECK(!GrowStorage(1, 1000, &unused, zeroFill));
+        CHECK_EQ(CurrentRecord(1).blockSize, size);
+        CHECK_EQ(NextRecord(1).blockSize, size);
+        /* Growth succeeds afterwards, moving the blocks if it must (8 MiB
+         * takes fresh pages): contents and offsets survive and the new tail
+         * is zero when asked for. */
+        uint32_t tail;
+        CHECK(GrowStorage(1, 8u << 20, &tail, zeroFill));
+        CHECK_EQ(tail, size);
+        CHECK_EQ(CurrentRecord(1).blockSize, size + (8u << 20));
+        {
+            LockedPopulation v(1);
+            bool kept = true, zero = true;
+            for (uint32_t i = 0; i < 10; ++i)
+                kept = kept && v->curBase[offset + i] == 0xAB && v->nextBase[offset + i] == 0xCD;
+            for (uint32_t i = 0; i < (8u << 20); ++i)
+                zero = zero && !v->curBase[tail + i] && !v->nextBase[tail + i];
+            CHECK(kept);
+            CHECK(zero || !zeroFill);
+            /* The caller's writes land. */
+            std::memset(v->curBase + tail, 0x5A, 8u << 20);
+            std::memset(v->nextBase + tail, 0xA5, 8u << 20);
+            CHECK(v->curBase[tail + (8u << 20) - 1] == 0x5A && v->nextBase[tail] == 0xA5);
+        }
+        CHECK_EQ(call::KillPopulation(1), StatusOk);
     }
-    const uint32_t size = CurrentRecord(1).blockSize;
-    platform::FailGrowthAt(2); /* the current block grows, the next is refused */
-    uint32_t unused;
-    CHECK(!GrowStorage(1, 1000, &unused));
-    CHECK_EQ(CurrentRecord(1).blockSize, size);
-    CHECK_EQ(NextRecord(1).blockSize, size);
-    /* Growth succeeds afterwards, moving the blocks if it must: contents and
-     * offsets survive and the new tail is zero. */
-    uint32_t tail;
-    CHECK(GrowStorage(1, 1u << 20, &tail));
-    CHECK_EQ(tail, size);
-    {
-        LockedPopulation v(1);
-        bool kept = true, zero = true;
-        for (uint32_t i = 0; i < 10; ++i)
-            kept = kept && v->curBase[offset + i] == 0xAB && v->nextBase[offset + i] == 0xCD;
-        for (uint32_t i = 0; i < (1u << 20); ++i)
-            zero = zero && !v->curBase[tail + i] && !v->nextBase[tail + i];
-        CHECK(kept);
-        CHECK(zero);
-    }
-    CHECK_EQ(call::KillPopulation(1), StatusOk);
 }
 
 TEST_CASE(growth_beyond_32_bit_offsets_is_refused) {
