@@ -74,7 +74,7 @@ inline BreedContext MakeBreedContext(int p, const PopulationView &view) {
  * prepareSelection left in the next block's index array; the plain path
  * prepares nothing and scans the wheel. */
 struct BreedingOperators {
-    void (*rankElites)(float *fitness, int32_t *index, uint32_t n, uint32_t elites);
+    void (*rankElites)(float *fitness, int32_t *index, uint32_t n, uint32_t elites, int32_t *scratch);
     void (*prepareSelection)(const float *scaled, uint32_t n, int32_t *keys);
     uint32_t (*selectParent)(const BreedContext &ctx, const int32_t *keys, float total);
     void (*crossChromosomes)(const BreedContext &ctx, uint32_t k, uint32_t a, uint32_t b);
@@ -139,8 +139,9 @@ uint32_t SelectParentFast(const int32_t *keys, uint32_t n, float total);
 
 /* reproduce.cpp */
 void RankElites(float *fitness, int32_t *index, uint32_t n, uint32_t elites);
-/* fast_rank.cpp: its fast twin, the same final arrays from one sweep. */
-void RankElitesFast(float *fitness, int32_t *index, uint32_t n, uint32_t elites);
+/* fast_rank.cpp: its fast twin, the same final arrays from one sweep;
+ * scratch holds n 32-bit words. */
+void RankElitesFast(float *fitness, int32_t *index, uint32_t n, uint32_t elites, int32_t *scratch);
 uint32_t EliteCount(float generationGap, uint32_t n);
 
 } // namespace tesmo

@@ -82,11 +82,16 @@ static uint32_t PickOnKeys(const BreedContext &ctx, const int32_t *keys, float t
     return SelectParentFast(keys, ctx.n, total);
 }
 
+/* The plain ranking works in place. */
+static void RankInPlace(float *s, int32_t *index, uint32_t n, uint32_t elites, int32_t *) {
+    RankElites(s, index, n, elites);
+}
+
 /* The wheel scan needs no keys. */
 static void PrepareNothing(const float *, uint32_t, int32_t *) {}
 
 const BreedingOperators kPlainOperators = {
-    RankElites,           PrepareNothing,        PickOnWheel, CrossChromosomes, MutateChromosomes,
+    RankInPlace,          PrepareNothing,        PickOnWheel, CrossChromosomes, MutateChromosomes,
     CrossEnumChromosomes, MutateEnumChromosomes, CrossPools,  MutatePools,
 };
 
@@ -110,7 +115,9 @@ static StatusCode Generation(int p, const BreedContext &ctx) {
     if (rec.strategy == 1) {
         elites = EliteCount(rec.generationGap, n);
         std::memcpy(v.nextFitness, v.curFitness, 4u * n);
-        op.rankElites(v.nextFitness, v.rank, n, elites);
+        /* Scratch: the next block's index array, free until the selection
+         * keys go there. */
+        op.rankElites(v.nextFitness, v.rank, n, elites, (int32_t *)(v.nextBase + rec.rankOffset));
     }
 
     float best;

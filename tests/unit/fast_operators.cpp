@@ -238,7 +238,8 @@ TEST_CASE(elite_ranking_twin_makes_the_same_exchanges) {
             fast::ForcePath(path);
             b = a;
             std::vector<int32_t> ib(n);
-            RankElitesFast(b.data(), ib.data(), n, elites);
+            std::vector<int32_t> scratch(n, -7);
+            RankElitesFast(b.data(), ib.data(), n, elites, scratch.data());
             CHECK(std::memcmp(plain.data(), b.data(), 4 * n) == 0);
             CHECK(ia == ib);
         }
@@ -297,7 +298,8 @@ TEST_CASE(elite_ranking_sweep_on_adversarial_vectors) {
                 std::vector<float> plain = a, fast = a;
                 std::vector<int32_t> ia(n), ib(n, -1);
                 RankElites(plain.data(), ia.data(), n, elites);
-                RankElitesFast(fast.data(), ib.data(), n, elites);
+                std::vector<int32_t> scratch(n, -7);
+                RankElitesFast(fast.data(), ib.data(), n, elites, scratch.data());
                 if (!SameRanking(plain, ia, fast, ib) && mismatches++ < 10)
                     std::printf("  kind %d n %u elites %u differ\n", kind, n, elites);
             }
@@ -335,7 +337,8 @@ TEST_CASE(elite_ranking_sweep_for_every_elite_count) {
             }
             std::vector<float> fast = a;
             std::vector<int32_t> ib(n, -1);
-            RankElitesFast(fast.data(), ib.data(), n, elites);
+            std::vector<int32_t> scratch(n, -7);
+            RankElitesFast(fast.data(), ib.data(), n, elites, scratch.data());
             if (!SameRanking(plain, ia, fast, ib) && mismatches++ < 10)
                 std::printf("  kind %d elites %u differ\n", kind, elites);
         }
