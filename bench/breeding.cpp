@@ -204,10 +204,14 @@ void Operator(benchmark::State &state, const Workload *w, Op op, Path path) {
         const bool fast = path != Path::Plain;
         float total = 0;
         std::vector<int32_t> keys(ctx.n);
+        tesmo::fast::Selection sel;
         if (op == Op::Select) {
             tesmo::ScaleFitness(ctx);
             tesmo::WheelTotal(ctx, &total);
-            tesmo::fast::PrepareSelection(ctx.view.curFitness, ctx.n, keys.data());
+            sel.keys = keys.data();
+            sel.n = ctx.n;
+            sel.total = total;
+            tesmo::fast::PrepareSelection(ctx.view.curFitness, &sel);
         }
         uint32_t k = 1, before = tesmo::randomState;
         for (auto _ : state) {
@@ -216,7 +220,7 @@ void Operator(benchmark::State &state, const Workload *w, Op op, Path path) {
             case Op::CrossPools: fast ? CrossPoolsFast(ctx, k, 3, 7) : CrossPools(ctx, k, 3, 7); break;
             case Op::MutatePools: fast ? MutatePoolsFast(ctx, k) : MutatePools(ctx, k); break;
             case Op::Select:
-                benchmark::DoNotOptimize(fast ? tesmo::SelectParentFast(keys.data(), ctx.n, total)
+                benchmark::DoNotOptimize(fast ? tesmo::SelectParentFast(sel)
                                               : tesmo::SelectParent(ctx, total));
                 break;
             case Op::CrossScalars:

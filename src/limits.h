@@ -48,6 +48,15 @@ static_assert(kEnumBufferSymbols8 % 8 == 0 && kEnumBufferSymbols8 >= kEnumBuffer
 constexpr uint32_t kRankHands = kMaxPopulationSize;
 constexpr uint32_t kRankTieWords = kMaxPopulationSize / 64 + 1;
 
+/* The position table of the fast mapped crossover: one entry per symbol
+ * value below this (2 KB on the stack). */
+constexpr uint32_t kMapTableSymbols = 1024;
+
+/* The fast parent pick's table: one entry per 32 of the 32768 raw draws
+ * (2 KB in the generation step's frame). */
+constexpr uint32_t kPickBucketShift = 5;
+constexpr uint32_t kPickBuckets = 32768u >> kPickBucketShift;
+
 /* ---- Shared tables ------------------------------------------------------------ */
 
 /* Code widths: resolution 1 = 8-bit, 2 = 16-bit, 3 = 32-bit codes. */

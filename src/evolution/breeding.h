@@ -26,6 +26,7 @@
 
 #include <cstdint>
 
+#include "evolution/fast_breeding.h"
 #include "frame/frame.h"
 #include "population/random_jump.h"
 #include "population/record.h"
@@ -70,13 +71,14 @@ inline BreedContext MakeBreedContext(int p, const PopulationView &view) {
 }
 
 /* The routines of one path, so the generation step and the restart run
- * one loop whichever path is in force.  selectParent takes the keys that
- * prepareSelection left in the next block's index array; the plain path
- * prepares nothing and scans the wheel. */
+ * one loop whichever path is in force.  selectParent takes what
+ * prepareSelection built (keys in the next block's index array, a table
+ * in the step's frame); the plain path prepares nothing and scans the
+ * wheel with the selection's total. */
 struct BreedingOperators {
     void (*rankElites)(float *fitness, int32_t *index, uint32_t n, uint32_t elites, int32_t *scratch);
-    void (*prepareSelection)(const float *scaled, uint32_t n, int32_t *keys);
-    uint32_t (*selectParent)(const BreedContext &ctx, const int32_t *keys, float total);
+    void (*prepareSelection)(const float *scaled, fast::Selection *sel);
+    uint32_t (*selectParent)(const BreedContext &ctx, const fast::Selection &sel);
     void (*crossChromosomes)(const BreedContext &ctx, uint32_t k, uint32_t a, uint32_t b);
     void (*mutateChromosomes)(const BreedContext &ctx, uint32_t k);
     void (*crossEnumChromosomes)(const BreedContext &ctx, uint32_t k, uint32_t a, uint32_t b);
@@ -133,9 +135,9 @@ void DiversifyChromosomes(const BreedContext &ctx, uint32_t k);
 StatusCode ScaleFitness(const BreedContext &ctx);
 StatusCode WheelTotal(const BreedContext &ctx, float *total);
 uint32_t SelectParent(const BreedContext &ctx, float total);
-/* SelectParent from the keys of fast::PrepareSelection: the same draw and
- * the same parent, by binary search. */
-uint32_t SelectParentFast(const int32_t *keys, uint32_t n, float total);
+/* SelectParent from what fast::PrepareSelection built: the same draw and
+ * the same parent, by table and binary search. */
+uint32_t SelectParentFast(const fast::Selection &sel);
 
 /* reproduce.cpp */
 void RankElites(float *fitness, int32_t *index, uint32_t n, uint32_t elites);

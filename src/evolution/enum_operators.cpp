@@ -127,7 +127,42 @@ static inline uint32_t FindSymbol(const uint16_t *c, uint32_t n, uint16_t v) {
 #endif
 }
 
+/* MapSegment with the position of each symbol of c looked up in a table
+ * instead of searched for.  The table holds one position per symbol, so
+ * it serves while c's symbols are distinct (then "the first position
+ * holding v" is the only one) and small enough to index it, which every
+ * permutation of up to kMapTableSymbols values is; the moves keep c
+ * distinct (a symbol written in place replaces the only copy of the old
+ * one).  Otherwise, the vector search. */
 void MapSegmentFast(const uint16_t *a, uint16_t *c, uint32_t n, uint32_t i, uint32_t j) {
+    /* An upper bound of every symbol involved (their bits together). */
+    uint32_t top = 0;
+    for (uint32_t q = 0; q < n; ++q) top |= c[q];
+    for (uint32_t p = i; p <= j; ++p) top |= a[p];
+    if (top < kMapTableSymbols) {
+        constexpr uint16_t kAbsent = 0xFFFF; /* no position: lengths stay below it */
+        static_assert(kMaxEnumLength < kAbsent);
+        uint16_t at[kMapTableSymbols];
+        std::memset(at, 0xFF, 2u * (top + 1));
+        for (uint32_t q = 0; q < n; ++q) at[c[q]] = (uint16_t)q;
+        /* Distinct exactly when every symbol kept its own position. */
+        bool distinct = true;
+        for (uint32_t q = 0; q < n; ++q) distinct &= at[c[q]] == q;
+        if (distinct) {
+            for (uint32_t p = i; p <= j; ++p) {
+                const uint16_t v = a[p], old = c[p];
+                const uint16_t from = at[v];
+                at[old] = kAbsent;
+                if (from != kAbsent) {
+                    c[from] = old;
+                    at[old] = from;
+                }
+                c[p] = v;
+                at[v] = (uint16_t)p;
+            }
+            return;
+        }
+    }
     for (uint32_t p = i; p <= j; ++p) {
         const uint16_t v = a[p];
         const uint32_t q = FindSymbol(c, n, v);
@@ -188,7 +223,9 @@ void MutateEnumChromosomesFast(const BreedContext &ctx, uint32_t k) {
         unsigned char *slot = v.nextBase + d.dataOffset + k * bytes;
         bool copied = false;
         for (uint32_t trial = 0; trial < n; ++trial) {
-            if ((int32_t)draws.Next() > limit) continue;
+            /* The trials that do not fire, a group of draws at a time. */
+            trial += draws.SkipToFiring(limit, n - trial);
+            if (trial == n) break;
             if (!copied) {
                 std::memcpy(s, slot, bytes);
                 copied = true;

@@ -15,6 +15,7 @@
 
 #include <cstdint>
 
+#include "limits.h"
 #include "population/random_batch.h"
 
 namespace tesmo::fast {
@@ -60,9 +61,28 @@ uint32_t CrossRunAvx2(unsigned char *child, const unsigned char *a, const unsign
  * binary search can use.  It depends only on the scaled fitness, so it is
  * built once per generation, in scratch of the population's own block
  * (nested calls through the message pump cannot touch it). */
-void PrepareSelection(const float *scaled, uint32_t n, int32_t *keys);
+/*
+ * The target is (float)(r / 32767 * total) for the raw draw r, which only
+ * rises with r when total is finite and not negative; so then does the
+ * pick, and a table over the 32768 draws, in buckets of 32, names the
+ * parent of each bucket's first draw (and, last, of draw 32767): a pick
+ * lies between its bucket's entry and the next one, most often equal to
+ * both.  The table comes from one walk along the keys beside the buckets,
+ * and lives in the generation step's frame.
+ */
+struct Selection {
+    int32_t *keys; /* n keys: the next block's index array */
+    uint32_t n;
+    float total;   /* the wheel total */
+    bool bucketed; /* total finite and not negative: first[] holds */
+    uint16_t first[kPickBuckets + 1];
+};
+/* Keys and table for sel (keys, n and total set by the caller). */
+void PrepareSelection(const float *scaled, Selection *sel);
 /* The parent that the plain scan picks for target t, from the keys. */
 uint32_t PickParent(const int32_t *keys, uint32_t n, float target);
+/* The parent that the plain scan picks after the raw draw r. */
+uint32_t PickParentOfDraw(const Selection &sel, uint32_t r);
 
 } // namespace tesmo::fast
 

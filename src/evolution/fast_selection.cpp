@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "evolution/fast_breeding.h"
+#include "population/random.h"
 
 namespace tesmo::fast {
 
@@ -48,7 +49,14 @@ inline int32_t KeyBelow(double s) {
 
 } // namespace
 
-void PrepareSelection(const float *scaled, uint32_t n, int32_t *keys) {
+/* The target of the raw draw r, exactly as SelectParent forms it. */
+static inline float TargetOf(uint32_t r, float total) {
+    return (float)((double)r * kInverse32767 * (double)total);
+}
+
+void PrepareSelection(const float *scaled, Selection *sel) {
+    int32_t *keys = sel->keys;
+    const uint32_t n = sel->n;
     /* The running sum exactly as the scan forms it. */
     float running = 0.0f;
     int32_t best = kNeverKey;
@@ -59,6 +67,31 @@ void PrepareSelection(const float *scaled, uint32_t n, int32_t *keys) {
         if (k > best) best = k;
         keys[i] = best;
     }
+    const float total = sel->total;
+    sel->bucketed = total >= 0.0f && total - total == 0.0f;
+    if (!sel->bucketed) return;
+    /* The targets rise with the draw and the keys with the position. */
+    uint32_t i = 0;
+    for (uint32_t b = 0; b <= kPickBuckets; ++b) {
+        const uint32_t r = b < kPickBuckets ? b << kPickBucketShift : 32767u;
+        const int32_t t = OrderKey(TargetOf(r, total));
+        while (i < n && keys[i] < t) ++i;
+        sel->first[b] = (uint16_t)(i < n ? i : n - 1);
+    }
+}
+
+uint32_t PickParentOfDraw(const Selection &sel, uint32_t r) {
+    const float target = TargetOf(r, sel.total);
+    if (!sel.bucketed) return PickParent(sel.keys, sel.n, target);
+    uint32_t lo = sel.first[r >> kPickBucketShift], hi = sel.first[(r >> kPickBucketShift) + 1];
+    /* The first key at or above the target's in [lo, hi), else hi. */
+    const int32_t t = OrderKey(target);
+    while (lo < hi) {
+        const uint32_t mid = (lo + hi) / 2;
+        if (sel.keys[mid] < t) lo = mid + 1;
+        else hi = mid;
+    }
+    return lo;
 }
 
 uint32_t PickParent(const int32_t *keys, uint32_t n, float target) {

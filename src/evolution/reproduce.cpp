@@ -74,12 +74,12 @@ static uint32_t BestIndividual(const float *f, uint32_t n, float *best) {
     return index;
 }
 
-static uint32_t PickOnWheel(const BreedContext &ctx, const int32_t *, float total) {
-    return SelectParent(ctx, total);
+static uint32_t PickOnWheel(const BreedContext &ctx, const fast::Selection &sel) {
+    return SelectParent(ctx, sel.total);
 }
 
-static uint32_t PickOnKeys(const BreedContext &ctx, const int32_t *keys, float total) {
-    return SelectParentFast(keys, ctx.n, total);
+static uint32_t PickOnKeys(const BreedContext &, const fast::Selection &sel) {
+    return SelectParentFast(sel);
 }
 
 /* The plain ranking works in place. */
@@ -88,7 +88,7 @@ static void RankInPlace(float *s, int32_t *index, uint32_t n, uint32_t elites, i
 }
 
 /* The wheel scan needs no keys. */
-static void PrepareNothing(const float *, uint32_t, int32_t *) {}
+static void PrepareNothing(const float *, fast::Selection *) {}
 
 const BreedingOperators kPlainOperators = {
     RankInPlace,          PrepareNothing,        PickOnWheel, CrossChromosomes, MutateChromosomes,
@@ -153,15 +153,18 @@ static StatusCode Generation(int p, const BreedContext &ctx) {
 
     if (elites < n) {
         const double gap = rec.generationGap;
-        int32_t *keys = (int32_t *)(v.nextBase + rec.rankOffset);
-        op.prepareSelection(v.curFitness, n, keys);
+        fast::Selection sel;
+        sel.keys = (int32_t *)(v.nextBase + rec.rankOffset);
+        sel.n = n;
+        sel.total = total;
+        op.prepareSelection(v.curFitness, &sel);
         PumpPoints pump;
         for (uint32_t k = first; k < n; ++k) {
             CopyIndividual(ctx, k, k);
             bool replace = elites == 0 ? !(UniformDraw() > gap) : true;
             if (replace) {
-                uint32_t a = op.selectParent(ctx, keys, total);
-                uint32_t b = op.selectParent(ctx, keys, total);
+                uint32_t a = op.selectParent(ctx, sel);
+                uint32_t b = op.selectParent(ctx, sel);
                 if (rec.chromosomeCount) {
                     op.crossChromosomes(ctx, k, a, b);
                     op.mutateChromosomes(ctx, k);

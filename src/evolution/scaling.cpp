@@ -97,9 +97,8 @@ uint32_t SelectParent(const BreedContext &ctx, float total) {
     return ctx.n - 1;
 }
 
-uint32_t SelectParentFast(const int32_t *keys, uint32_t n, float total) {
-    const float target = (float)(UniformDraw() * (double)total);
-    return fast::PickParent(keys, n, target);
+uint32_t SelectParentFast(const fast::Selection &sel) {
+    return fast::PickParentOfDraw(sel, (uint32_t)NextRandom());
 }
 
 } // namespace tesmo

@@ -13,6 +13,10 @@
 
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace tesmo::fast {
 
 namespace {
@@ -120,6 +124,24 @@ uint32_t FillRealCodesPortable(unsigned char *first, unsigned char *second, uint
         done += codes;
     }
     return state;
+}
+
+uint32_t FirstAtMost(const uint16_t *draws, uint32_t count, int32_t limit) {
+    if (limit < 0) return count; /* draws are 0..32767 */
+    if (limit > 32767) limit = 32767;
+    uint32_t i = 0;
+#if defined(__SSE2__)
+    /* Draws fit a signed 16-bit compare. */
+    const __m128i top = _mm_set1_epi16((short)limit);
+    for (; i + 8 <= count; i += 8) {
+        __m128i x;
+        std::memcpy(&x, draws + i, 16);
+        const uint32_t above = (uint32_t)_mm_movemask_epi8(_mm_cmpgt_epi16(x, top));
+        if (above != 0xFFFFu) return i + (uint32_t)__builtin_ctz(~above & 0xFFFFu) / 2;
+    }
+#endif
+    while (i < count && (int32_t)draws[i] > limit) ++i;
+    return i;
 }
 
 uint32_t RawDraws(Path path, uint32_t state, uint16_t *out, uint32_t count) {

@@ -102,6 +102,9 @@ uint32_t FillRealCodesAvx2(unsigned char *first, unsigned char *second, uint32_t
                            int32_t resolution, uint32_t state);
 #endif
 
+/* The first i < count with draws[i] <= limit, or count. */
+uint32_t FirstAtMost(const uint16_t *draws, uint32_t count, int32_t limit);
+
 /* Raw draws handed out one at a time from a batch of 128, for the
  * operators whose draw count depends on the draws (crossover cuts,
  * integer retries, enum pairs).  State() is the generator state after the
@@ -122,6 +125,26 @@ public:
         while (*b == *a);
     }
     uint32_t State() const { return AdvanceState(base_, next_); }
+    /* Firing trials, one draw each, that fire when the draw is at most
+     * limit: of the next count draws, the number before the first that
+     * fires, that one used too; count, all used, when none fires.  The
+     * draws are compared a group at a time (FirstAtMost). */
+    uint32_t SkipToFiring(int32_t limit, uint32_t count) {
+        uint32_t skipped = 0;
+        while (skipped < count) {
+            if (next_ == size_) Refill();
+            const uint32_t left = count - skipped, ready = size_ - next_;
+            const uint32_t look = ready < left ? ready : left;
+            const uint32_t at = FirstAtMost(buffer_ + next_, look, limit);
+            if (at < look) {
+                next_ += at + 1;
+                return skipped + at;
+            }
+            next_ += look;
+            skipped += look;
+        }
+        return count;
+    }
 
 private:
     static constexpr uint32_t kBatch = 128;

@@ -161,6 +161,38 @@ TEST_CASE(raw_draws_on_every_path) {
     }
 }
 
+/* The reader's skip over trials that do not fire against one draw and one
+ * compare at a time: the same count and the same state after it, across
+ * batch boundaries, with limits that never or always fire. */
+TEST_CASE(reader_skips_to_the_first_firing_trial) {
+    const uint32_t seed = 109;
+    CHECK_SEED(seed);
+    Rng rng(seed, 2);
+    const int32_t limits[] = {-40000, -1, 0, 1, 300, 16383, 32766, 32767, 40000};
+    for (Path path : FastPaths()) {
+        for (int t = 0; t < 400; ++t) {
+            const int32_t limit = limits[t % 9];
+            uint32_t s = rng.Next();
+            fast::DrawReader reader(path, s);
+            for (int round = 0; round < 6; ++round) {
+                const uint32_t count = rng.Below(300);
+                uint32_t expected = 0;
+                while (expected < count) {
+                    s = s * kRandomMultiplier + kRandomIncrement;
+                    if ((int32_t)RawOfState(s) <= limit) break;
+                    ++expected;
+                }
+                CHECK_EQ(reader.SkipToFiring(limit, count), expected);
+                CHECK_EQ(reader.State(), s);
+                if (rng.Below(2)) { /* a pair draw or so in between */
+                    reader.Next();
+                    s = s * kRandomMultiplier + kRandomIncrement;
+                }
+            }
+        }
+    }
+}
+
 TEST_CASE(firing_bits_on_every_path) {
     const uint32_t seed = 105;
     CHECK_SEED(seed);

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "check.h"
+#include "limits.h"
 #include "unit/fast_fixture.h"
 #include "evolution/fast_breeding.h"
 #include "unit/breeding_fixture.h"
@@ -138,7 +139,7 @@ TEST_CASE(fast_twins_equal_the_plain_routines) {
     CHECK_EQ(mismatches, 0);
 }
 
-TEST_CASE(mapped_segment_search_finds_the_first_position) {
+TEST_CASE(mapped_segment_twin_moves_the_same_symbols) {
     const uint32_t seed = 202;
     CHECK_SEED(seed);
     Rng rng(seed, 7);
@@ -148,6 +149,20 @@ TEST_CASE(mapped_segment_search_finds_the_first_position) {
         for (uint32_t i = 0; i < 504; ++i) {
             a[i] = (uint16_t)rng.Below(range);
             c1[i] = (uint16_t)rng.Below(range);
+        }
+        /* Most trials: permutations (the position table's case), of values
+         * from a base that puts the largest symbol on either side of the
+         * table's end, with a few of A's symbols out of C's set or one
+         * repeated symbol in C (the search's case again). */
+        if (t % 4 != 0) {
+            const uint32_t base = rng.Below(3) ? 0 : kMapTableSymbols - n + rng.Below(3) - 1;
+            for (uint32_t i = 0; i < n; ++i) a[i] = c1[i] = (uint16_t)(base + i);
+            for (uint32_t i = n; i-- > 1;) {
+                std::swap(a[i], a[rng.Below(i + 1)]);
+                std::swap(c1[i], c1[rng.Below(i + 1)]);
+            }
+            if (t % 4 == 2) a[rng.Below(n)] = (uint16_t)(base + n + rng.Below(3));
+            if (t % 8 == 3) c1[rng.Below(n)] = c1[rng.Below(n)];
         }
         std::memcpy(c2, c1, sizeof c1);
         uint32_t i = rng.Below(n), j = rng.Below(n);
@@ -179,8 +194,10 @@ TEST_CASE(selection_table_picks_the_scanned_parent_for_every_draw) {
     CHECK_SEED(seed);
     Rng rng(seed, 7);
     int mismatches = 0;
-    for (int t = 0; t < 28; ++t) {
-        const uint32_t n = 4 + rng.Below(t < 14 ? 12 : 120);
+    for (int t = 0; t < 30; ++t) {
+        /* The last two: the largest population, a few parents per bucket
+         * of the pick table. */
+        const uint32_t n = t >= 28 ? 2000 : 4 + rng.Below(t < 14 ? 12 : 120);
         Fixture fx((int16_t)n);
         fx.Chromosome(1, 1.0f, 0.0f);
         Bred bred(fx.p);
@@ -197,12 +214,16 @@ TEST_CASE(selection_table_picks_the_scanned_parent_for_every_draw) {
             total = odd[rng.Below(7)];
         }
         std::vector<int32_t> keys(n);
-        fast::PrepareSelection(f, n, keys.data());
+        fast::Selection sel;
+        sel.keys = keys.data();
+        sel.n = n;
+        sel.total = total;
+        fast::PrepareSelection(f, &sel);
         for (uint32_t r = 0; r < 32768; ++r) {
             NextDrawIs(r);
             const uint32_t plain = SelectParent(bred.ctx, total);
             NextDrawIs(r);
-            const uint32_t fast = SelectParentFast(keys.data(), n, total);
+            const uint32_t fast = SelectParentFast(sel);
             if (plain != fast && mismatches++ < 10)
                 std::printf("  case %d draw %u: scan %u, table %u\n", t, r, plain, fast);
         }
