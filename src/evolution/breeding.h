@@ -120,8 +120,9 @@ void CrossEnumChromosomes(const BreedContext &ctx, uint32_t k, uint32_t a, uint3
 void MutateEnumChromosomes(const BreedContext &ctx, uint32_t k);
 /* The mapped crossover on plain arrays: C = B, then A's segment i..j. */
 void MapSegment(const uint16_t *a, uint16_t *c, uint32_t n, uint32_t i, uint32_t j);
-/* The fast twins, and MapSegment with a vector search; c must have room
- * for n rounded up to 8 symbols. */
+/* The fast twins, and MapSegment with a position table or a vector
+ * search; it reads a only at i..j, and c must have room for n rounded up
+ * to 8 symbols, all set (those past n are ignored). */
 void CrossEnumChromosomesFast(const BreedContext &ctx, uint32_t k, uint32_t a, uint32_t b);
 void MutateEnumChromosomesFast(const BreedContext &ctx, uint32_t k);
 void MapSegmentFast(const uint16_t *a, uint16_t *c, uint32_t n, uint32_t i, uint32_t j);

@@ -136,18 +136,28 @@ static inline uint32_t FindSymbol(const uint16_t *c, uint32_t n, uint16_t v) {
  * one).  Otherwise, the vector search. */
 void MapSegmentFast(const uint16_t *a, uint16_t *c, uint32_t n, uint32_t i, uint32_t j) {
     /* An upper bound of every symbol involved (their bits together). */
-    uint32_t top = 0;
-    for (uint32_t q = 0; q < n; ++q) top |= c[q];
-    for (uint32_t p = i; p <= j; ++p) top |= a[p];
+    uint16_t t0 = 0, t1 = 0, t2 = 0, t3 = 0; /* four chains, not one */
+    uint32_t q = 0;
+    for (; q + 4 <= n; q += 4) {
+        t0 |= c[q];
+        t1 |= c[q + 1];
+        t2 |= c[q + 2];
+        t3 |= c[q + 3];
+    }
+    for (; q < n; ++q) t0 |= c[q];
+    for (uint32_t p = i; p <= j; ++p) t1 |= a[p];
+    const uint32_t top = (uint32_t)(t0 | t1 | t2 | t3);
     if (top < kMapTableSymbols) {
         constexpr uint16_t kAbsent = 0xFFFF; /* no position: lengths stay below it */
         static_assert(kMaxEnumLength < kAbsent);
         uint16_t at[kMapTableSymbols];
         std::memset(at, 0xFF, 2u * (top + 1));
-        for (uint32_t q = 0; q < n; ++q) at[c[q]] = (uint16_t)q;
-        /* Distinct exactly when every symbol kept its own position. */
+        /* Distinct exactly when no symbol finds its entry taken. */
         bool distinct = true;
-        for (uint32_t q = 0; q < n; ++q) distinct &= at[c[q]] == q;
+        for (q = 0; q < n; ++q) {
+            distinct &= at[c[q]] == kAbsent;
+            at[c[q]] = (uint16_t)q;
+        }
         if (distinct) {
             for (uint32_t p = i; p <= j; ++p) {
                 const uint16_t v = a[p], old = c[p];
@@ -165,11 +175,11 @@ void MapSegmentFast(const uint16_t *a, uint16_t *c, uint32_t n, uint32_t i, uint
     }
     for (uint32_t p = i; p <= j; ++p) {
         const uint16_t v = a[p];
-        const uint32_t q = FindSymbol(c, n, v);
-        if (q == n) {
+        const uint32_t at = FindSymbol(c, n, v);
+        if (at == n) {
             c[p] = v;
         } else {
-            c[q] = c[p];
+            c[at] = c[p];
             c[p] = v;
         }
     }
@@ -181,8 +191,8 @@ void CrossEnumChromosomesFast(const BreedContext &ctx, uint32_t k, uint32_t a, u
     const bool mapped = ctx.settings.mappedEnumCrossover;
     fast::DrawReader draws(fast::ActivePath(), randomState);
     /* Room past the length: the vector search reads whole groups of 8,
-     * whose symbols past the length it ignores. */
-    uint16_t sa[kEnumBufferSymbols8], sb[kEnumBufferSymbols8], sc[kEnumBufferSymbols8] = {};
+     * whose symbols past the length (set to zero here) it ignores. */
+    uint16_t sa[kEnumBufferSymbols8], sc[kEnumBufferSymbols8];
     for (uint32_t e = 0; e < ctx.record->enumCount; ++e) {
         if ((int32_t)draws.Next() > limit) continue;
         const EnumDescriptor &d = v.curEnums[e];
@@ -196,9 +206,8 @@ void CrossEnumChromosomesFast(const BreedContext &ctx, uint32_t k, uint32_t a, u
             std::memcpy(out + 2u * (cut + 1), pb + 2u * (cut + 1), 2u * (n - cut - 1));
             continue;
         }
-        std::memcpy(sa, pa, bytes);
-        std::memcpy(sb, pb, bytes);
-        std::memcpy(sc, sb, bytes);
+        std::memcpy(sc, pb, bytes);
+        std::memset(sc + n, 0, 2u * (kEnumBufferSymbols8 - n < 8 ? kEnumBufferSymbols8 - n : 8));
         uint32_t i, j;
         draws.DistinctPair(n, &i, &j);
         if (i > j) {
@@ -206,6 +215,8 @@ void CrossEnumChromosomesFast(const BreedContext &ctx, uint32_t k, uint32_t a, u
             i = j;
             j = t;
         }
+        /* Only A's segment is read. */
+        std::memcpy(sa + i, pa + 2u * i, 2u * (j - i + 1));
         MapSegmentFast(sa, sc, n, i, j);
         std::memcpy(out, sc, bytes);
     }
