@@ -20,23 +20,25 @@
 
 namespace tesmo::fast {
 
-/* The firing/cut chain of crossover over 64 consecutive draws.  Every
- * element makes a firing draw and, when that fires, a cut draw; so draw
- * i + 1 is a cut draw exactly when draw i is a firing draw that fires:
- * cut[i + 1] = fires[i] AND NOT cut[i].  Given the firing bits of the 64
- * draws and whether draw 0 is a cut (carryIn, 0 or 1), returns the cut
- * bits of draws 0..63 and stores in *carryOut whether draw 64 is a cut.
- * Solved with two additions instead of 64 serial steps: inside a run of
- * firing bits that starts on a firing draw, cuts fall on every second
- * draw from the one after the start, one past the run's end included. */
-inline uint64_t CutDraws(uint64_t fires, uint32_t carryIn, uint32_t *carryOut) {
-    const uint64_t even = 0x5555555555555555ull, odd = ~even;
-    const uint64_t f = fires & ~(uint64_t)carryIn; /* a cut draw starts no run */
-    const uint64_t starts = f & ~(f << 1);
-    const uint64_t evenRuns = f & ~(f + (starts & even));
-    const uint64_t oddRuns = f & ~(f + (starts & odd));
-    *carryOut = (uint32_t)(oddRuns >> 63);
-    return ((evenRuns << 1) & odd) | ((oddRuns << 1) & even) | (uint64_t)carryIn;
+/* The firing/cut chain of crossover over the 64 (or 32, for a 32-bit
+ * Word) consecutive draws of one word.  Every element makes a firing draw
+ * and, when that fires, a cut draw; so draw i + 1 is a cut draw exactly
+ * when draw i is a firing draw that fires: cut[i + 1] = fires[i] AND NOT
+ * cut[i].  Given the firing bits of the word's draws and whether draw 0 is
+ * a cut (carryIn, 0 or 1), returns the cut bits of its draws and stores in
+ * *carryOut whether the draw after the word is a cut.  Solved with two
+ * additions instead of 64 serial steps: inside a run of firing bits that
+ * starts on a firing draw, cuts fall on every second draw from the one
+ * after the start, one past the run's end included. */
+template <class Word>
+inline Word CutDraws(Word fires, uint32_t carryIn, uint32_t *carryOut) {
+    const Word even = (Word)0x5555555555555555ull, odd = (Word)~even;
+    const Word f = fires & (Word)~(Word)carryIn; /* a cut draw starts no run */
+    const Word starts = f & (Word)~(Word)(f << 1);
+    const Word evenRuns = f & (Word)~(Word)(f + (starts & even));
+    const Word oddRuns = f & (Word)~(Word)(f + (starts & odd));
+    *carryOut = (uint32_t)(oddRuns >> (8 * sizeof(Word) - 1));
+    return (Word)(((evenRuns << 1) & odd) | ((oddRuns << 1) & even) | (Word)carryIn);
 }
 
 /* Pool crossover of count codes of codeBytes (1, 2, 4) bytes: per element

@@ -1,6 +1,6 @@
 /*
  * fast_crossover_avx2.cpp - pool crossover with the firing/cut chain
- * solved 64 draws at a time (AVX2 path).
+ * solved 64 draws at a time (32 on i686; AVX2 path).
  *
  * Per chunk of 256 draws: the raw draws come from the AVX2 batch kernel;
  * for every draw one byte says "this draw, taken as a firing draw, does
@@ -140,6 +140,22 @@ TESMO_AVX2 uint32_t MixVectors(unsigned char *child, const unsigned char *a,
     return j;
 }
 
+/* The draws whose firing/cut chain is solved at once: one word of them.
+ * 64 on x86-64; 32 on i686, where a 64-bit word is two registers of
+ * seven and its shifts, additions and bit counts split in halves and
+ * spill. */
+#if defined(__i386__)
+using GroupWord = uint32_t;
+TESMO_AVX2 inline uint32_t BitCount(uint32_t w) { return (uint32_t)__builtin_popcount(w); }
+TESMO_AVX2 inline uint32_t LowestBit(uint32_t w) { return (uint32_t)__builtin_ctz(w); }
+#else
+using GroupWord = uint64_t;
+TESMO_AVX2 inline uint32_t BitCount(uint64_t w) { return (uint32_t)__builtin_popcountll(w); }
+TESMO_AVX2 inline uint32_t LowestBit(uint64_t w) { return (uint32_t)__builtin_ctzll(w); }
+#endif
+constexpr uint32_t kGroupDraws = 8 * sizeof(GroupWord);
+constexpr uint32_t kGroupHalves = kGroupDraws / 32; /* 32 draws: one vector of bytes */
+
 } // namespace
 
 TESMO_AVX2 uint32_t CrossRunAvx2(unsigned char *child, const unsigned char *a,
@@ -167,14 +183,14 @@ TESMO_AVX2 uint32_t CrossRunAvx2(unsigned char *child, const unsigned char *a,
     for (uint32_t s = state;; s = chunkJump.Apply(s)) {
         uint32_t consumed = kChunk;
         bool last = false;
-        for (uint32_t w = 0; w < 4 && !last; ++w) {
-            /* The bytes of draws 64w .. 64w + 63, kept in registers for
-             * the compaction below. */
-            __m256i bytes[2];
-            uint32_t half[2];
+        for (uint32_t w = 0; w < kChunk / kGroupDraws && !last; ++w) {
+            /* The bytes of the group's draws, kept in registers for the
+             * compaction below. */
+            __m256i bytes[kGroupHalves];
+            GroupWord fires = 0;
 #pragma GCC unroll 2
-            for (uint32_t h = 0; h < 2; ++h) {
-                const uint32_t at = 64 * w + 32 * h;
+            for (uint32_t h = 0; h < kGroupHalves; ++h) {
+                const uint32_t at = kGroupDraws * w + 32 * h;
                 __m256i r0 = _mm256_load_si256((const __m256i *)(raw + at));
                 __m256i r1 = _mm256_load_si256((const __m256i *)(raw + at + 16));
                 __m256i c0 = _mm256_srl_epi16(_mm256_loadu_si256((const __m256i *)(raw + at + 1)), shiftCount);
@@ -182,23 +198,23 @@ TESMO_AVX2 uint32_t CrossRunAvx2(unsigned char *child, const unsigned char *a,
                 __m256i e0 = _mm256_or_si256(c0, _mm256_and_si256(_mm256_cmpgt_epi16(r0, limit16), unfired));
                 __m256i e1 = _mm256_or_si256(c1, _mm256_and_si256(_mm256_cmpgt_epi16(r1, limit16), unfired));
                 bytes[h] = _mm256_permute4x64_epi64(_mm256_packus_epi16(e0, e1), 0xD8);
-                half[h] = (uint32_t)_mm256_movemask_epi8(bytes[h]);
+                fires |= (GroupWord)(uint32_t)_mm256_movemask_epi8(bytes[h]) << (32 * h % kGroupDraws);
             }
-            const uint64_t fires = ~((uint64_t)half[1] << 32 | half[0]);
-            uint64_t elements = ~CutDraws(fires, carry, &carry);
-            const uint32_t have = (uint32_t)__builtin_popcountll(elements);
+            fires = (GroupWord)~fires;
+            GroupWord elements = (GroupWord)~CutDraws(fires, carry, &carry);
+            const uint32_t have = BitCount(elements);
             const uint32_t need = count - produced;
             if (have >= need) {
-                uint64_t m = elements;
+                GroupWord m = elements;
                 for (uint32_t k = 1; k < need; ++k) m &= m - 1;
-                const uint32_t p = (uint32_t)__builtin_ctzll(m);
-                elements &= p == 63 ? ~0ull : (2ull << p) - 1;
-                consumed = 64 * w + p + 1 + (uint32_t)((fires >> p) & 1u);
+                const uint32_t p = LowestBit(m);
+                elements &= p == kGroupDraws - 1 ? (GroupWord)~(GroupWord)0 : ((GroupWord)2 << p) - 1;
+                consumed = kGroupDraws * w + p + 1 + (uint32_t)((fires >> p) & 1u);
                 last = true;
             }
             produced += last ? need : have;
 #pragma GCC unroll 4
-            for (uint32_t q = 0; q < 4; ++q) {
+            for (uint32_t q = 0; q < 2 * kGroupHalves; ++q) {
                 const __m128i x = q % 2 == 0 ? _mm256_castsi256_si128(bytes[q / 2])
                                              : _mm256_extracti128_si256(bytes[q / 2], 1);
                 const uint32_t m0 = (uint32_t)(elements >> (16 * q)) & 0xFFu;

@@ -118,6 +118,27 @@ TESMO_AVX2 inline __m256i LaneStatesFrom(const LaneJumps &t, uint32_t v, __m256i
                             _mm256_load_si256((const __m256i *)(t.c + 8 * v)));
 }
 
+#if defined(__i386__)
+/* kFlipLanes for firing forms: z = 2s XOR 2^31 of the lane from the z of
+ * the base state, z_lane = A z + 2C (random_jump.h). */
+constexpr LaneJumps FiringLaneJumps(LaneJumps t) {
+    for (uint32_t k = 0; k < 64; ++k) t.c[k] *= 2u;
+    return t;
+}
+constexpr LaneJumps kFlipFiringLanes = FiringLaneJumps(kFlipLanes);
+
+/* The firing bits of the 32 draws of registers v0..v0+3 of the byte-pack
+ * layout after the base state whose firing form zBase every lane holds. */
+TESMO_AVX2 inline __m256i NotFired(__m256i zBase, uint32_t v, __m256i threshold) {
+    return _mm256_cmpgt_epi32(LaneStatesFrom(kFlipFiringLanes, v, zBase), threshold);
+}
+TESMO_AVX2 inline uint32_t FireMask32From(__m256i zBase, uint32_t v0, __m256i threshold) {
+    const __m256i g01 = _mm256_packs_epi32(NotFired(zBase, v0, threshold), NotFired(zBase, v0 + 1, threshold));
+    const __m256i g23 = _mm256_packs_epi32(NotFired(zBase, v0 + 2, threshold), NotFired(zBase, v0 + 3, threshold));
+    return ~(uint32_t)_mm256_movemask_epi8(_mm256_packs_epi16(g01, g23));
+}
+#endif
+
 } // namespace
 
 TESMO_AVX2 void RawLanesStart(RawLanes &lanes, uint32_t state) {
@@ -160,6 +181,33 @@ TESMO_AVX2 uint32_t FlipBitsAvx2(unsigned char *bytes, uint32_t byteCount, int32
      * give one movemask each. */
     /* Nothing fires below limit 0: the bytes stay, the draws are made. */
     if (limit < 0) return AdvanceState(state, 8u * byteCount);
+#if defined(__i386__)
+    /* i686 has eight vector registers, too few for eight lane registers
+     * carried from round to round and the work on them: they would live
+     * in memory, and every round would wait for a store to reach the next
+     * load.  Instead each round derives its eight registers afresh from
+     * one scalar state (one multiply-add each, as at the start), and only
+     * that scalar is carried: 64 draws on per round. */
+    const Jump round = DoubledJump(kJumps.small[64]);
+    const __m256i threshold = _mm256_set1_epi32(FiringThreshold(limit));
+    uint32_t z = FiringForm(state), i = 0;
+    for (; i + 8 <= byteCount; i += 8, z = round.Apply(z)) {
+        const __m256i zBase = _mm256_set1_epi32((int)z);
+        const uint64_t m = (uint64_t)FireMask32From(zBase, 4, threshold) << 32 |
+                           FireMask32From(zBase, 0, threshold);
+        uint64_t w;
+        std::memcpy(&w, bytes + i, 8);
+        w ^= m;
+        std::memcpy(bytes + i, &w, 8);
+    }
+    if (i < byteCount) {
+        const __m256i zBase = _mm256_set1_epi32((int)z);
+        uint64_t m = (uint64_t)FireMask32From(zBase, 4, threshold) << 32 |
+                     FireMask32From(zBase, 0, threshold);
+        for (; i < byteCount; ++i, m >>= 8) bytes[i] = (unsigned char)(bytes[i] ^ (unsigned char)m);
+    }
+    return AdvanceState(state, 8u * byteCount);
+#else
     __m256i x[8];
     const __m256i s = _mm256_set1_epi32((int)state);
 #pragma GCC unroll 8
@@ -179,6 +227,7 @@ TESMO_AVX2 uint32_t FlipBitsAvx2(unsigned char *bytes, uint32_t byteCount, int32
         for (; i < byteCount; ++i, m >>= 8) bytes[i] = (unsigned char)(bytes[i] ^ (unsigned char)m);
     }
     return AdvanceState(state, 8u * byteCount);
+#endif
 }
 
 TESMO_AVX2 uint32_t FillRealCodesAvx2(unsigned char *first, unsigned char *second, uint32_t count,

@@ -142,6 +142,15 @@ TEST_CASE(cut_chain_in_one_word_equals_the_serial_recurrence) {
         uint32_t out = 7;
         CHECK_EQ(fast::CutDraws(f, carry, &out), expected);
         CHECK_EQ(out, cut);
+        /* The 32-bit word of the i686 kernel: the first 32 draws. */
+        uint32_t expected32 = 0, cut32 = carry;
+        for (int i = 0; i < 32; ++i) {
+            if (cut32) expected32 |= 1u << i;
+            cut32 = ((f >> i) & 1u) && !cut32;
+        }
+        out = 7;
+        CHECK_EQ(fast::CutDraws((uint32_t)f, carry, &out), expected32);
+        CHECK_EQ(out, cut32);
     }
 }
 
