@@ -86,6 +86,17 @@ TESMO_AVX2 inline uint32_t FireMask32(__m256i *x, __m256i a, __m256i c, __m256i 
     return ~(uint32_t)_mm256_movemask_epi8(_mm256_packs_epi16(g01, g23));
 }
 
+#if defined(__i386__)
+/* The firing bits of the 32 draws that x holds, x left as it is. */
+TESMO_AVX2 inline uint32_t FireMask32Of(const __m256i *x, __m256i threshold) {
+    const __m256i g01 = _mm256_packs_epi32(_mm256_cmpgt_epi32(x[0], threshold),
+                                           _mm256_cmpgt_epi32(x[1], threshold));
+    const __m256i g23 = _mm256_packs_epi32(_mm256_cmpgt_epi32(x[2], threshold),
+                                           _mm256_cmpgt_epi32(x[3], threshold));
+    return ~(uint32_t)_mm256_movemask_epi8(_mm256_packs_epi16(g01, g23));
+}
+#endif
+
 TESMO_AVX2 inline uint64_t FireMask64(__m256i *x, __m256i a, __m256i c, __m256i threshold) {
     const uint32_t lo = FireMask32(x, a, c, threshold);
     const uint32_t hi = FireMask32(x + 4, a, c, threshold);
@@ -117,27 +128,6 @@ TESMO_AVX2 inline __m256i LaneStatesFrom(const LaneJumps &t, uint32_t v, __m256i
     return _mm256_add_epi32(_mm256_mullo_epi32(state, _mm256_load_si256((const __m256i *)(t.a + 8 * v))),
                             _mm256_load_si256((const __m256i *)(t.c + 8 * v)));
 }
-
-#if defined(__i386__)
-/* kFlipLanes for firing forms: z = 2s XOR 2^31 of the lane from the z of
- * the base state, z_lane = A z + 2C (random_jump.h). */
-constexpr LaneJumps FiringLaneJumps(LaneJumps t) {
-    for (uint32_t k = 0; k < 64; ++k) t.c[k] *= 2u;
-    return t;
-}
-constexpr LaneJumps kFlipFiringLanes = FiringLaneJumps(kFlipLanes);
-
-/* The firing bits of the 32 draws of registers v0..v0+3 of the byte-pack
- * layout after the base state whose firing form zBase every lane holds. */
-TESMO_AVX2 inline __m256i NotFired(__m256i zBase, uint32_t v, __m256i threshold) {
-    return _mm256_cmpgt_epi32(LaneStatesFrom(kFlipFiringLanes, v, zBase), threshold);
-}
-TESMO_AVX2 inline uint32_t FireMask32From(__m256i zBase, uint32_t v0, __m256i threshold) {
-    const __m256i g01 = _mm256_packs_epi32(NotFired(zBase, v0, threshold), NotFired(zBase, v0 + 1, threshold));
-    const __m256i g23 = _mm256_packs_epi32(NotFired(zBase, v0 + 2, threshold), NotFired(zBase, v0 + 3, threshold));
-    return ~(uint32_t)_mm256_movemask_epi8(_mm256_packs_epi16(g01, g23));
-}
-#endif
 
 } // namespace
 
@@ -184,27 +174,37 @@ TESMO_AVX2 uint32_t FlipBitsAvx2(unsigned char *bytes, uint32_t byteCount, int32
 #if defined(__i386__)
     /* i686 has eight vector registers, too few for eight lane registers
      * carried from round to round and the work on them: they would live
-     * in memory, and every round would wait for a store to reach the next
-     * load.  Instead each round derives its eight registers afresh from
-     * one scalar state (one multiply-add each, as at the start), and only
-     * that scalar is carried: 64 draws on per round. */
-    const Jump round = DoubledJump(kJumps.small[64]);
+     * in memory, and each round would wait for its stores to reach the
+     * next round's loads.  So only the four registers of draws 0..31 of a
+     * round are carried (64 draws on per round); those of draws 32..63 are
+     * derived from them, 32 draws on, and dropped.  The multiplies per
+     * round stay eight, the constants are read from memory. */
+    __m256i x[4];
+    const __m256i s = _mm256_set1_epi32((int)state);
+#pragma GCC unroll 4
+    for (uint32_t v = 0; v < 4; ++v) x[v] = FiringForms(LaneStatesFrom(kFlipLanes, v, s));
+    const Jump j32 = DoubledJump(kJumps.small[32]), j64 = DoubledJump(kJumps.small[64]);
+    const __m256i a32 = _mm256_set1_epi32((int)j32.a), c32 = _mm256_set1_epi32((int)j32.c);
+    const __m256i a64 = _mm256_set1_epi32((int)j64.a), c64 = _mm256_set1_epi32((int)j64.c);
     const __m256i threshold = _mm256_set1_epi32(FiringThreshold(limit));
-    uint32_t z = FiringForm(state), i = 0;
-    for (; i + 8 <= byteCount; i += 8, z = round.Apply(z)) {
-        const __m256i zBase = _mm256_set1_epi32((int)z);
-        const uint64_t m = (uint64_t)FireMask32From(zBase, 4, threshold) << 32 |
-                           FireMask32From(zBase, 0, threshold);
+    uint32_t i = 0;
+    for (;; i += 8) {
+        const uint32_t lo = FireMask32Of(x, threshold);
+        __m256i y[4];
+#pragma GCC unroll 4
+        for (int v = 0; v < 4; ++v) y[v] = Step(x[v], a32, c32);
+        const uint32_t hi = FireMask32Of(y, threshold);
+#pragma GCC unroll 4
+        for (int v = 0; v < 4; ++v) x[v] = Step(x[v], a64, c64);
+        uint64_t m = (uint64_t)hi << 32 | lo;
+        if (i + 8 > byteCount) {
+            for (; i < byteCount; ++i, m >>= 8) bytes[i] = (unsigned char)(bytes[i] ^ (unsigned char)m);
+            break;
+        }
         uint64_t w;
         std::memcpy(&w, bytes + i, 8);
         w ^= m;
         std::memcpy(bytes + i, &w, 8);
-    }
-    if (i < byteCount) {
-        const __m256i zBase = _mm256_set1_epi32((int)z);
-        uint64_t m = (uint64_t)FireMask32From(zBase, 4, threshold) << 32 |
-                     FireMask32From(zBase, 0, threshold);
-        for (; i < byteCount; ++i, m >>= 8) bytes[i] = (unsigned char)(bytes[i] ^ (unsigned char)m);
     }
     return AdvanceState(state, 8u * byteCount);
 #else
