@@ -1,16 +1,18 @@
 # TesmoInstall.cmake - what `cmake --install` puts where, and the packages.
 #
 # Included from the top-level CMakeLists.txt after the tesmo32 target is
-# defined.  Two components:
+# defined.  Three components:
 #
 #   library        the header, the shared library (on Windows the DLL, its
 #                  import library and the module-definition file), the CMake
 #                  package (find_package(tesmo32) gives tesmo32::tesmo32) and
 #                  the pkg-config file tesmo32.pc
 #   documentation  docs/*.md, the VBA module and its example, the licence
+#   python         the Python binding (Linux), see below
 #
 # On Linux the layout is the usual one under the prefix (include/, lib/,
-# lib/cmake/tesmo32/, lib/pkgconfig/, share/doc/TESMO32/, share/tesmo32/vba/).
+# lib/cmake/tesmo32/, lib/pkgconfig/, lib/python3/site-packages/tesmo32/,
+# share/doc/TESMO32/, share/tesmo32/vba/).
 #
 # On Windows CPack makes a ZIP.  scripts/package-windows.sh builds the win32
 # and win64 presets and packs both trees into one archive:
@@ -92,6 +94,28 @@ configure_file(${CMAKE_CURRENT_LIST_DIR}/tesmo32.pc.in
     ${CMAKE_CURRENT_BINARY_DIR}/tesmo32.pc @ONLY)
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/tesmo32.pc
     DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT library)
+
+# --- Python module --------------------------------------------------------
+
+# The binding's package (Linux builds), beside the library: under
+# <libdir>/python3/site-packages by default, which a host puts on
+# PYTHONPATH, or where TESMO_PYTHON_INSTALL_DIR says (a relative one is
+# under the prefix).  The package finds the installed library through
+# _installed.py, which holds the library's path relative to the package, so
+# the tree still works after `cmake --install --prefix` or a move.
+if(NOT WIN32)
+    set(TESMO_PYTHON_INSTALL_DIR ${CMAKE_INSTALL_LIBDIR}/python3/site-packages
+        CACHE STRING "Where cmake --install puts the Python package tesmo32")
+    install(DIRECTORY ${PROJECT_SOURCE_DIR}/bindings/python/tesmo32
+        DESTINATION ${TESMO_PYTHON_INSTALL_DIR} COMPONENT python
+        FILES_MATCHING PATTERN "*.py" PATTERN "__pycache__" EXCLUDE)
+    file(RELATIVE_PATH TESMO_PYTHON_TO_LIBRARY
+        /prefix/${TESMO_PYTHON_INSTALL_DIR}/tesmo32 /prefix/${CMAKE_INSTALL_LIBDIR})
+    file(GENERATE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/python/_installed.py
+        CONTENT "# Written by cmake --install: where the library is, from this package.\nLIBRARY = \"${TESMO_PYTHON_TO_LIBRARY}/$<TARGET_FILE_NAME:tesmo32>\"\n")
+    install(FILES ${CMAKE_CURRENT_BINARY_DIR}/python/_installed.py
+        DESTINATION ${TESMO_PYTHON_INSTALL_DIR}/tesmo32 COMPONENT python)
+endif()
 
 # --- documentation ------------------------------------------------------
 

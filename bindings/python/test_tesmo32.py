@@ -426,8 +426,10 @@ class Evolve(TestCase):
 class Installed(TestCase):
     @unittest.skipUnless(INSTALLED, "TESMO32_INSTALLED is not set")
     def test_the_package_and_its_library_come_from_the_installation(self):
-        package = os.path.dirname(os.path.abspath(tesmo32.__file__))
-        self.assertFalse(package.startswith(os.path.abspath(ROOT) + os.sep), package)
+        package = os.path.realpath(os.path.dirname(os.path.abspath(tesmo32.__file__)))
+        self.assertNotEqual(package, os.path.realpath(os.path.join(ROOT, "bindings", "python",
+                                                                   "tesmo32")))
+        self.assertTrue(package.startswith(os.path.realpath(sys.prefix) + os.sep), package)
         self.assertNotIn("TESMO32_LIBRARY", os.environ)
         self.assertEqual(os.path.dirname(os.path.abspath(tesmo32.library_path())), package)
 

@@ -1,9 +1,10 @@
 # install-consumer.cmake - install the build tree, then build and run a
-# consumer against the installed files, once through find_package(tesmo32)
-# and once through pkg-config.
+# consumer against the installed files, once through find_package(tesmo32),
+# once through pkg-config and, given PYTHON, through the Python package.
 #
 #   cmake -DBUILD_DIR=<build tree> -DCONFIG=<config> -DCONSUMER=<consumer/>
 #         -DWORK=<scratch> -DC_COMPILER=<cc> -DGENERATOR=<generator>
+#         [-DPYTHON=<python3>]
 #         -P install-consumer.cmake
 cmake_minimum_required(VERSION 3.25)
 
@@ -70,3 +71,22 @@ run("compiling the pkg-config consumer" ${C_COMPILER} ${CONSUMER}/consumer.c ${f
 unset(ENV{LD_LIBRARY_PATH})
 run("running the pkg-config consumer" ${WORK}/pkg-config-consumer)
 message(STATUS "pkg-config: ${run_output}")
+
+# 3. The Python package, from the installed tree only: it finds the
+# installed library by itself.
+if(PYTHON)
+    file(GLOB_RECURSE init ${prefix}/__init__.py)
+    list(FILTER init INCLUDE REGEX "/site-packages/tesmo32/__init__.py$")
+    if(NOT init)
+        message(FATAL_ERROR "not installed: the Python package tesmo32 (under ${prefix})")
+    endif()
+    get_filename_component(package ${init} DIRECTORY)
+    get_filename_component(site ${package} DIRECTORY)
+    unset(ENV{TESMO32_LIBRARY})
+    unset(ENV{LD_LIBRARY_PATH})
+    set(ENV{PYTHONPATH} ${site})
+    set(ENV{PYTHONDONTWRITEBYTECODE} 1)
+    run("importing the installed Python package" ${PYTHON} -c
+        "import os, tesmo32; p = os.path.realpath(tesmo32.library_path()); assert p.startswith(os.path.realpath('${prefix}') + os.sep), p; assert tesmo32.size_of(1) == 36; print(p)")
+    message(STATUS "python: ${run_output}")
+endif()

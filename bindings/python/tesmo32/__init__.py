@@ -16,9 +16,9 @@ or, with the runner, which keeps a logbook and stops on a target:
                             generations=60)
 
 The library is found, in this order, at the path given to load(), at the
-path in the environment variable TESMO32_LIBRARY, inside this package (an
-installed package carries its own copy), or in the build tree of the source
-checkout this package belongs to (build/linux/bin/libtesmo32.so;
+path in the environment variable TESMO32_LIBRARY, inside this package (the
+wheel carries its own copy), beside it where cmake --install put both, or
+in the build tree of the source checkout this package belongs to (build/linux/bin/libtesmo32.so;
 build/win64/bin/TESMO32.dll or build/win32/bin/TESMO32.dll on Windows).
 
 Whole generations.  The fast way to exchange values is one call per gene
@@ -242,6 +242,12 @@ def library_path():
     packaged = os.path.join(here, _LIBRARY_NAME)
     if os.path.exists(packaged):
         return packaged
+    try:  # written by cmake --install
+        from ._installed import LIBRARY
+    except ImportError:
+        pass
+    else:
+        return os.path.normpath(os.path.join(here, LIBRARY))
     root = os.path.dirname(os.path.dirname(os.path.dirname(here)))
     if sys.platform == "win32":
         preset = "win64" if ctypes.sizeof(ctypes.c_void_p) == 8 else "win32"
