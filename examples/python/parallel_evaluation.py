@@ -136,7 +136,7 @@ def main(argv=None):
 
     if args.dask:
         evaluator = Dask(args.dask, args.workers)
-        name = "Dask, %d workers" % evaluator.workers
+        name = "Dask, %d worker%s" % (evaluator.workers, "s" if evaluator.workers > 1 else "")
     elif args.workers > 1:
         evaluator = Processes(args.workers)
         name = "ProcessPoolExecutor, %d workers" % args.workers

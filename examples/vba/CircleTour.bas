@@ -5,9 +5,17 @@ Attribute VB_Name = "CircleTour"
 ' TESMO32.dll where Office finds it.  Run CircleTour from the macro dialog:
 ' the progress goes to the Immediate window (Ctrl+G).  Works in 32-bit and
 ' 64-bit Office alike.
+'
+' Each generation moves with three calls: every tour out (GetAllEnumChromosome),
+' every tour and every fitness back (PutAllEnumChromosome, PutAllFitness).
+' VBA stores arrays column by column, so the tours are declared city index
+' first, tours(0 To Cities - 1, 0 To PopulationSize - 1): individual i's tour
+' is the column tours(0 To Cities - 1, i), one run in memory, as the library
+' lays it out.
 Option Explicit
 
 Private Const Cities As Integer = 16
+Private Const PopulationSize As Integer = 100
 
 Private Sub Check(ByVal status As Integer, ByVal operation As String)
     If status <> StatusOk Then
@@ -37,6 +45,8 @@ Public Sub CircleTour()
     Const Pi As Double = 3.14159265358979
     Dim x(0 To Cities - 1) As Single, y(0 To Cities - 1) As Single
     Dim tour(0 To Cities - 1) As Integer, k As Integer
+    Dim tours(0 To Cities - 1, 0 To PopulationSize - 1) As Integer
+    Dim fitnesses(0 To PopulationSize - 1) As Single
     Dim population As Integer, size As Integer, number As Integer, individual As Integer
     Dim valueCount As Integer, length As Integer, kind As Integer, seed As Integer
     Dim strategy As Integer, gap As Single, scaling As Single
@@ -55,7 +65,7 @@ Public Sub CircleTour()
 
     seed = 7
     Check SetGenSeed(seed), "SetGenSeed"
-    size = 100
+    size = PopulationSize
     Check GetNextPopulation(population), "GetNextPopulation"
     Check MakePopulation(population, size), "MakePopulation"
 
@@ -71,14 +81,21 @@ Public Sub CircleTour()
     Check SetExtinction(population, threshold, rate), "SetExtinction"
 
     For generation = 0 To 1000
+        Check GetAllEnumChromosome(population, number, tours(0, 0)), "GetAllEnumChromosome"
         For individual = 0 To size - 1
-            Check GetEnumChromosome(population, individual, number, tour(0)), "GetEnumChromosome"
+            For k = 0 To Cities - 1
+                tour(k) = tours(k, individual)
+            Next k
             Canonical tour
-            Check PutEnumChromosome(population, individual, number, tour(0)), "PutEnumChromosome"
-            Check CalcOrderArrayPath(count, tour(0), x(0), y(0), tourLength), "CalcOrderArrayPath"
-            fitness = -tourLength
-            Check PutFitness(population, individual, fitness), "PutFitness"
+            For k = 0 To Cities - 1
+                tours(k, individual) = tour(k)
+            Next k
+            ' The column of one individual starts at tours(0, individual).
+            Check CalcOrderArrayPath(count, tours(0, individual), x(0), y(0), tourLength), "CalcOrderArrayPath"
+            fitnesses(individual) = -tourLength
         Next individual
+        Check PutAllEnumChromosome(population, number, tours(0, 0)), "PutAllEnumChromosome"
+        Check PutAllFitness(population, fitnesses(0)), "PutAllFitness"
         Check FindBest(population, best, fitness), "FindBest"
         If generation Mod 25 = 0 Then Debug.Print "generation"; generation; "best"; -fitness
         If -fitness - optimum < 0.001 Then Exit For
