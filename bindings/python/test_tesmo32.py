@@ -316,11 +316,14 @@ class WholePopulation(TestCase):
                 pop.put_fitness(1, 2.0)
                 pop.fitness
                 self.assertEqual(pop.size, 6)
+                pop.genes()
             finally:
                 tesmo32._library = real
             self.assertEqual(counter.calls, [
                 "GetEnumChromosome", "PutEnumChromosome", "GetAllEnumChromosome",
-                "GetAllChromosomePool", "PutAllFitness", "PutFitness", "GetAllFitness"])
+                "GetAllChromosomePool", "PutAllFitness", "PutFitness", "GetAllFitness",
+                "GetAllChromosome", "GetAllChromosome", "GetAllChromosomePool",
+                "GetAllEnumChromosome", "GetAllEnumChromosome"])
 
     def test_whole_and_single_loops_breed_the_same_generations(self):
         def run(whole):

@@ -906,8 +906,8 @@ class Population:
         (an N x chromosome-count float32 matrix, one column per scalar
         chromosome), pools (one N x length matrix per pool) and enums (one
         N x length uint16 matrix per enum chromosome).  Without numpy the
-        matrices are lists of N lists."""
-        self._refresh()
+        matrices are lists of N lists.  One call per gene, for the genes
+        declared through this object."""
         columns = [self.chromosome_vector(c) for c in range(self._chromosomes)]
         if numpy is not None:
             chromosomes = (numpy.stack(columns, axis=1) if columns
