@@ -36,6 +36,7 @@ def canonical(tour):
 
 
 tesmo32.set_seed(2024)
+points = tesmo32.Points(x, y)                          # converted to C arrays once
 with tesmo32.Population(100) as pop:
     tour = pop.make_enum(CITIES, CITIES, kind=1)      # one permutation each
     pop.set_enum_operators(kind=1, crossover=0.9, mutation=0.02)  # mapped, swaps
@@ -43,10 +44,12 @@ with tesmo32.Population(100) as pop:
     pop.set_extinction(10, 0.02)                       # restart when stuck
 
     for generation in range(1001):
-        for i in range(pop.size):
-            order = canonical(pop.get_enum(i, tour))
-            pop.put_enum(i, tour, order)
-            pop.put_fitness(i, -tesmo32.tour_length(order, x, y))
+        # The whole generation in three calls: every tour out, every tour
+        # and every fitness back.
+        tours = [canonical(list(t)) for t in pop.enum_matrix(tour)]
+        pop.put_enum_matrix(tour, tours)
+        lengths = points.tour_lengths(tours)
+        pop.fitness = [-length for length in lengths]
         best, fitness = pop.best()
         if generation % 25 == 0 or -fitness - optimum < 1e-3:
             print("generation %4d: best %.4f, optimum %.4f" % (generation, -fitness, optimum))
