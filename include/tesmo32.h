@@ -103,6 +103,8 @@ enum {
     StatusBadDiversityAmplitude       = 35, /* diversity amplitude not in [0, 1] */
     StatusBadExtinctionThreshold      = 36, /* extinction threshold negative */
     StatusBadExtinctionRate           = 37, /* extinction rate not in [0, 1] */
+    StatusBadImage                    = 39, /* LoadPopulation: the image is damaged or describes no possible population */
+    StatusBufferTooSmall              = 40, /* SavePopulation: the buffer cannot hold the image (size written back) */
     StatusBadPumpInterval             = 41  /* SetPumpInterval: interval below 1 */
 };
 
@@ -425,6 +427,47 @@ TESMO_API int16_t TESMO_CALL PutAllEnumChromosome(int16_t *population, int16_t *
  * it.  Always StatusOk. */
 TESMO_API int16_t TESMO_CALL SetMessageHook(void (*hook)(void *), void *context);
 #endif
+
+/* ---------------------------------------------------------------------------
+ * Checkpoint and resume.  A run can be put aside and taken up again, on the
+ * same machine or another, exactly where it stopped: save every population
+ * as an image and the generator's state once, later load the images (into
+ * any free slots) and restore the state.  Every later call then gives what
+ * it would have given without the break, bit for bit.  The library writes
+ * no file: the host keeps the bytes.  An image is the same on every
+ * platform; docs/format.md describes it.
+ * ------------------------------------------------------------------------- */
+
+/* GetGenState: write the random generator's whole 32-bit state.  Always
+ * StatusOk. */
+TESMO_API int16_t TESMO_CALL GetGenState(int32_t *state);
+
+/* SetGenState: restore a state written by GetGenState (any value is a
+ * state).  Like SetGenSeed, it is undone when made from a message handler
+ * (see Long calls above).  Always StatusOk. */
+TESMO_API int16_t TESMO_CALL SetGenState(int32_t *state);
+
+/* GetPopulationImageSize: write the exact size in bytes of the population's
+ * image.  Returns StatusOk, StatusBadPopulation. */
+TESMO_API int16_t TESMO_CALL GetPopulationImageSize(int16_t *population, int32_t *bytes);
+
+/* SavePopulation: write the population's image into buffer[0..size-1] and
+ * its size into *capacity.  Only reads the population, so it is served
+ * while the population is busy.  Returns StatusOk, StatusBadPopulation,
+ * StatusBufferTooSmall (*capacity below the size: nothing written to the
+ * buffer, the size written to *capacity). */
+TESMO_API int16_t TESMO_CALL SavePopulation(int16_t *population, uint8_t *buffer,
+                                           int32_t *capacity);
+
+/* LoadPopulation: recreate the population of an image of *length bytes in
+ * the free slot *population, which need not be the one it was saved from.
+ * Returns StatusOk, StatusBadPopulation (number outside 0..127, or the slot
+ * in use), StatusBadImage (a wrong length, magic, version or checksum, or
+ * a count, setting, gene or code that the library could not have stored),
+ * StatusOutOfMemory.  On any refusal the slot stays free and nothing else
+ * changes. */
+TESMO_API int16_t TESMO_CALL LoadPopulation(int16_t *population, const uint8_t *buffer,
+                                           int32_t *length);
 
 #ifdef __cplusplus
 }

@@ -104,6 +104,9 @@ struct IntegerBounds {
     uint16_t intSpan;
 };
 IntegerBounds DeriveIntegerBounds(float upper, float lower);
+/* The same from the integer range itself (intMin <= intMax, a span that
+ * fits 16 bits), as a saved population brings it back. */
+IntegerBounds IntegerBoundsOf(int32_t intMin, int32_t intMax);
 
 } // namespace tesmo
 

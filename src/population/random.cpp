@@ -1,5 +1,6 @@
 /*
- * random.cpp - the generator's state and SetGenSeed.
+ * random.cpp - the generator's state: SetGenSeed, and GetGenState and
+ * SetGenState, which save and restore it whole for a checkpoint.
  */
 #include "population/random.h"
 
@@ -14,5 +15,17 @@ uint32_t randomState;
 /* SetGenSeed: the seed is sign-extended, so -1 gives state 0xFFFFFFFF. */
 extern "C" TESMO_API int16_t TESMO_CALL SetGenSeed(int16_t *seed) {
     tesmo::SeedRandom((uint32_t)(int32_t)*seed);
+    return StatusOk;
+}
+
+/* The whole state, as a signed 32-bit value: VBA and most bindings have no
+ * unsigned type of that width. */
+extern "C" TESMO_API int16_t TESMO_CALL GetGenState(int32_t *state) {
+    *state = (int32_t)tesmo::randomState;
+    return StatusOk;
+}
+
+extern "C" TESMO_API int16_t TESMO_CALL SetGenState(int32_t *state) {
+    tesmo::SeedRandom((uint32_t)*state);
     return StatusOk;
 }

@@ -14,6 +14,7 @@
 #include "genes/descriptors.h"
 #include "population/record.h"
 #include "population/storage.h"
+#include "population/table.h"
 
 namespace tesmo {
 
@@ -53,24 +54,14 @@ void ForgetStorage(int p) {
 
 } // namespace
 
-} // namespace tesmo
-
-using namespace tesmo;
-
-extern "C" TESMO_API int16_t TESMO_CALL MakePopulation(int16_t *population, int16_t *size) {
-    int p = *population, n = *size;
-    if (p < 0 || p >= kPopulationSlots || CurrentRecord(p).inUse) return StatusBadPopulation;
-    if (n < kMinPopulationSize || n > kMaxPopulationSize) return StatusBadPopulationSize;
-
+bool CreatePopulation(int p, int n) {
     const uint32_t sizes[5] = {4u * n, kChromosomeTableBytes, kPoolTableBytes, kEnumTableBytes,
                                4u * n};
     uint32_t offsets[5];
     for (int i = 0; i < 5; ++i) {
         if (!GrowStorage(p, sizes[i], &offsets[i])) {
-            bool currentGone;
-            ReleaseStorage(p, &currentGone);
-            ForgetStorage(p);
-            return StatusOutOfMemory;
+            DiscardPopulation(p);
+            return false;
         }
     }
     for (PopulationRecord *r : {&CurrentRecord(p), &NextRecord(p)}) {
@@ -86,7 +77,24 @@ extern "C" TESMO_API int16_t TESMO_CALL MakePopulation(int16_t *population, int1
      * explicit store keeps that independent of the platform's fill. */
     LockedPopulation view(p);
     for (int i = 0; i < n; ++i) view->curFitness[i] = view->nextFitness[i] = 0.0f;
-    return StatusOk;
+    return true;
+}
+
+void DiscardPopulation(int p) {
+    bool currentGone;
+    ReleaseStorage(p, &currentGone);
+    ForgetStorage(p);
+}
+
+} // namespace tesmo
+
+using namespace tesmo;
+
+extern "C" TESMO_API int16_t TESMO_CALL MakePopulation(int16_t *population, int16_t *size) {
+    int p = *population, n = *size;
+    if (p < 0 || p >= kPopulationSlots || CurrentRecord(p).inUse) return StatusBadPopulation;
+    if (n < kMinPopulationSize || n > kMaxPopulationSize) return StatusBadPopulationSize;
+    return CreatePopulation(p, n) ? StatusOk : StatusOutOfMemory;
 }
 
 extern "C" TESMO_API int16_t TESMO_CALL KillPopulation(int16_t *population) {

@@ -1,0 +1,96 @@
+/*
+ * image.h - the population image: a population as bytes the host keeps.
+ *
+ * SavePopulation writes everything of a population that a later call can
+ * observe or that breeding reads, and LoadPopulation builds the same
+ * population from it in any free slot.  The image holds no address, no
+ * handle and no offset into a block, only the population's own numbers,
+ * in fixed-width little-endian fields, so the same population gives the
+ * same bytes on every target.  docs/format.md is the reference of the
+ * layout; in short:
+ *
+ *   header        76 bytes: magic, version, total size, the counters, the
+ *                 settings, the stagnation tracking
+ *   gene records  16 bytes per gene, in order of declaration across the
+ *                 three families
+ *   fitness       N floats of the current block, then N of the next
+ *   codes         each gene's column of the current generation, in the
+ *                 order of the records, codes little-endian
+ *   CRC-32        of every byte before it
+ *
+ * The next block's fitness array is in the image because a restart under
+ * strategy 0 makes it the current one without writing it; the next
+ * block's codes are not, since every successful Reproduce rewrites all of
+ * them before they become current.  The random generator is not part of a
+ * population: a run saves it once beside its populations (GetGenState).
+ */
+#ifndef TESMO_POPULATION_IMAGE_H
+#define TESMO_POPULATION_IMAGE_H
+
+#include <array>
+#include <cstdint>
+
+namespace tesmo::image {
+
+constexpr unsigned char kMagic[8] = {'T', 'E', 'S', 'M', 'O', 'P', 'O', 'P'};
+constexpr uint16_t kVersion = 1;
+constexpr uint32_t kHeaderBytes = 76;
+constexpr uint32_t kGeneRecordBytes = 16;
+constexpr uint32_t kCrcBytes = 4;
+
+/* Field offsets of the header. */
+enum HeaderField : uint32_t {
+    kAtMagic = 0, kAtVersion = 8, kAtReserved = 10, kAtImageBytes = 12,
+    kAtPopulationSize = 16, kAtGeneration = 18, kAtChromosomeCount = 20,
+    kAtPoolCount = 22, kAtEnumCount = 24, kAtStagnationCount = 26,
+    kAtExtinctionThreshold = 28, kAtStrategy = 30, kAtCrossoverKind = 32,
+    kAtEnumOperatorKind = 34, kAtGenerationGap = 36, kAtScalingMultiple = 40,
+    kAtCrossoverProbability = 44, kAtMutationProbability = 48,
+    kAtEnumCrossoverProbability = 52, kAtEnumMutationProbability = 56,
+    kAtDiversityProbability = 60, kAtDiversityAmplitude = 64,
+    kAtExtinctionRate = 68, kAtLastBestFitness = 72
+};
+
+/* The family tag of a gene record. */
+enum GeneFamily : uint16_t {
+    kRealChromosome = 1, kIntegerChromosome = 2, kPool = 3, kEnum = 4
+};
+
+/* ---- Little-endian fields ------------------------------------------------ */
+
+inline void Put16(unsigned char *p, uint32_t v) {
+    p[0] = (unsigned char)v;
+    p[1] = (unsigned char)(v >> 8);
+}
+inline void Put32(unsigned char *p, uint32_t v) {
+    Put16(p, v & 0xFFFFu);
+    Put16(p + 2, v >> 16);
+}
+inline uint32_t Get16(const unsigned char *p) { return (uint32_t)p[0] | (uint32_t)p[1] << 8; }
+inline uint32_t Get32(const unsigned char *p) { return Get16(p) | Get16(p + 2) << 16; }
+
+/* ---- CRC-32 ---------------------------------------------------------------
+ * The common one (reflected polynomial 0xEDB88320, initial and final value
+ * 0xFFFFFFFF), as zlib and PNG compute it, so any host can check an image. */
+
+constexpr std::array<uint32_t, 256> MakeCrcTable() {
+    std::array<uint32_t, 256> t{};
+    for (uint32_t i = 0; i < 256; ++i) {
+        uint32_t c = i;
+        for (int k = 0; k < 8; ++k) c = c & 1u ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+        t[i] = c;
+    }
+    return t;
+}
+inline constexpr std::array<uint32_t, 256> kCrcTable = MakeCrcTable();
+
+/* Continue a CRC over n more bytes; start from 0 for a new one. */
+inline uint32_t Crc32(uint32_t crc, const unsigned char *p, uint32_t n) {
+    crc = ~crc;
+    for (uint32_t i = 0; i < n; ++i) crc = kCrcTable[(crc ^ p[i]) & 0xFFu] ^ (crc >> 8);
+    return ~crc;
+}
+
+} // namespace tesmo::image
+
+#endif

@@ -1,0 +1,277 @@
+/*
+ * image_load.cpp - LoadPopulation: a saved population back into a slot.
+ *
+ * The image comes from outside the library (a file, a spreadsheet cell,
+ * a network), so every byte is checked before anything is built, and the
+ * checks are those of the operations that could have made the state:
+ *   - the frame: magic, version, total size equal to the length given,
+ *     the CRC-32;
+ *   - every count and setting within what MakePopulation, the declarations
+ *     and the setters accept, and the stagnation tracking within what
+ *     Reproduce can leave;
+ *   - every gene record as its declaration would accept it, and every
+ *     integer code at most its span (breeding relies on it).  Real and
+ *     pool codes are any pattern of their width and enum symbols any
+ *     16-bit value, as PutEnumChromosome stores them unchecked.
+ * Only then is the population built, with the growths MakePopulation and
+ * the declarations would make: the five fixed regions, then one growth for
+ * every column at once.  A refused growth leaves the slot free.
+ */
+#include <bit>
+#include <cmath>
+#include <cstring>
+
+#include "frame/frame.h"
+#include "genes/descriptors.h"
+#include "genes/encoding.h"
+#include "population/image.h"
+#include "population/record.h"
+#include "population/storage.h"
+#include "population/table.h"
+
+namespace tesmo::image {
+
+namespace {
+
+float FloatAt(const unsigned char *p) {
+    uint32_t u = Get32(p);
+    float f;
+    std::memcpy(&f, &u, 4);
+    return f;
+}
+
+/* The setters' tests: 0 <= v <= 1, and 0 < v <= 1. */
+bool ClosedUnit(float v) { return v >= 0.0f && v <= 1.0f; }
+bool OpenUnit(float v) { return v > 0.0f && v <= 1.0f; }
+/* The declarations' test of a real range. */
+bool GoodRange(float hi, float lo) { return lo < hi && std::isfinite(lo) && std::isfinite(hi); }
+
+/* What the checks found, for the build. */
+struct Layout {
+    uint32_t n, chromosomes, pools, enums, genes;
+    uint32_t records, fitness, codes; /* offsets in the image */
+    uint32_t columnBytes;
+};
+
+/* The width in bytes of one code, and the column's size, of a record. */
+void ColumnOf(const unsigned char *rec, uint32_t n, uint32_t *width, uint64_t *bytes) {
+    const uint32_t family = Get16(rec), tag = Get16(rec + 2);
+    if (family == kEnum) {
+        *width = 2;
+        *bytes = 2ull * n * Get32(rec + 8);
+    } else {
+        *width = CodeBytes((int32_t)tag);
+        *bytes = (uint64_t)n * *width * (family == kPool ? Get32(rec + 12) : 1u);
+    }
+}
+
+/* One gene record as its declaration accepts it. */
+bool GoodRecord(const unsigned char *rec) {
+    const uint32_t family = Get16(rec), tag = Get16(rec + 2);
+    const uint32_t a = Get32(rec + 4), b = Get32(rec + 8), c = Get32(rec + 12);
+    switch (family) {
+    case kRealChromosome:
+        return tag >= 1 && tag <= 3 && GoodRange(FloatAt(rec + 4), FloatAt(rec + 8)) && c == 0;
+    case kIntegerChromosome: {
+        const int32_t intMax = (int32_t)a, intMin = (int32_t)b;
+        return tag == 2 && intMin >= -32768 && intMin <= intMax && intMax <= 32767 && c == 0;
+    }
+    case kPool:
+        return tag >= 1 && tag <= 3 && GoodRange(FloatAt(rec + 4), FloatAt(rec + 8)) && c >= 1 &&
+               c <= 10000;
+    case kEnum:
+        return tag <= 1 && a >= 2 && a <= 65535 && b >= 2 && b <= 500 && c == 0;
+    default:
+        return false;
+    }
+}
+
+bool GoodSettings(const unsigned char *h) {
+    const int16_t strategy = (int16_t)Get16(h + kAtStrategy);
+    const int16_t crossoverKind = (int16_t)Get16(h + kAtCrossoverKind);
+    const int16_t enumKind = (int16_t)Get16(h + kAtEnumOperatorKind);
+    const float scaling = FloatAt(h + kAtScalingMultiple);
+    const float lastBest = FloatAt(h + kAtLastBestFitness);
+    const uint32_t bestStartBits = 0xFF7D87D7u; /* where Reproduce's best search starts */
+    float bestStart;
+    std::memcpy(&bestStart, &bestStartBits, 4);
+    return (strategy == 0 || strategy == 1) && crossoverKind == 1 &&
+           (enumKind == 0 || enumKind == 1) && OpenUnit(FloatAt(h + kAtGenerationGap)) &&
+           scaling > 1.0f && scaling <= 100.0f &&
+           ClosedUnit(FloatAt(h + kAtCrossoverProbability)) &&
+           ClosedUnit(FloatAt(h + kAtMutationProbability)) &&
+           OpenUnit(FloatAt(h + kAtEnumCrossoverProbability)) &&
+           ClosedUnit(FloatAt(h + kAtEnumMutationProbability)) &&
+           ClosedUnit(FloatAt(h + kAtDiversityProbability)) &&
+           ClosedUnit(FloatAt(h + kAtDiversityAmplitude)) &&
+           ClosedUnit(FloatAt(h + kAtExtinctionRate)) &&
+           Get16(h + kAtExtinctionThreshold) <= 32767 &&
+           /* Reproduce restarts, and zeroes the count, once it reaches the
+            * threshold, which is at most 32767. */
+           Get16(h + kAtStagnationCount) < 32767 &&
+           /* The best of some generation, or 0.0 before the first. */
+           !std::isnan(lastBest) && lastBest >= bestStart;
+}
+
+/* Every check of the image; fills the layout when all pass. */
+bool CheckImage(const unsigned char *b, uint32_t length, Layout *out) {
+    if (length < kHeaderBytes + kCrcBytes) return false;
+    if (std::memcmp(b + kAtMagic, kMagic, 8) != 0 || Get16(b + kAtVersion) != kVersion ||
+        Get16(b + kAtReserved) != 0 || Get32(b + kAtImageBytes) != length)
+        return false;
+    if (Crc32(0, b, length - kCrcBytes) != Get32(b + length - kCrcBytes)) return false;
+
+    Layout l;
+    l.n = Get16(b + kAtPopulationSize);
+    l.chromosomes = Get16(b + kAtChromosomeCount);
+    l.pools = Get16(b + kAtPoolCount);
+    l.enums = Get16(b + kAtEnumCount);
+    if (l.n < 4 || l.n > 2000 || l.chromosomes > (uint32_t)kMaxChromosomes ||
+        l.pools > (uint32_t)kMaxPools || l.enums > (uint32_t)kMaxEnums || !GoodSettings(b))
+        return false;
+    l.genes = l.chromosomes + l.pools + l.enums;
+    l.records = kHeaderBytes;
+    l.fitness = l.records + kGeneRecordBytes * l.genes;
+    l.codes = l.fitness + 8 * l.n;
+    if ((uint64_t)l.codes + kCrcBytes > length) return false;
+
+    uint32_t seen[5] = {0, 0, 0, 0, 0};
+    uint64_t columns = 0;
+    for (uint32_t g = 0; g < l.genes; ++g) {
+        const unsigned char *rec = b + l.records + kGeneRecordBytes * g;
+        if (!GoodRecord(rec)) return false;
+        ++seen[Get16(rec)];
+        uint32_t width;
+        uint64_t bytes;
+        ColumnOf(rec, l.n, &width, &bytes);
+        columns += bytes;
+    }
+    if (seen[kRealChromosome] + seen[kIntegerChromosome] != l.chromosomes ||
+        seen[kPool] != l.pools || seen[kEnum] != l.enums)
+        return false;
+    if ((uint64_t)l.codes + columns + kCrcBytes != length) return false;
+    l.columnBytes = (uint32_t)columns;
+
+    /* Integer codes never exceed the span: crossover and mutation keep to
+     * it only because every stored code does. */
+    uint32_t at = l.codes;
+    for (uint32_t g = 0; g < l.genes; ++g) {
+        const unsigned char *rec = b + l.records + kGeneRecordBytes * g;
+        uint32_t width;
+        uint64_t bytes;
+        ColumnOf(rec, l.n, &width, &bytes);
+        if (Get16(rec) == kIntegerChromosome) {
+            const uint32_t span = Get32(rec + 4) - Get32(rec + 8);
+            for (uint32_t i = 0; i < l.n; ++i)
+                if (Get16(b + at + 2 * i) > span) return false;
+        }
+        at += (uint32_t)bytes;
+    }
+    *out = l;
+    return true;
+}
+
+/* Codes of one width from the image into a block (native order). */
+void TakeCodes(unsigned char *out, const unsigned char *in, uint32_t bytes, uint32_t width) {
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(out, in, bytes);
+    } else {
+        for (uint32_t i = 0; i < bytes; i += width)
+            for (uint32_t k = 0; k < width; ++k) out[i + k] = in[i + width - 1 - k];
+    }
+}
+
+/* Fills the made population p from a checked image.  The next block gets
+ * the same codes as the current one, as after a declaration. */
+void Build(int p, const unsigned char *b, const Layout &l, uint32_t firstColumn) {
+    {
+        LockedPopulation view(p);
+        const PopulationView &v = view.view();
+        TakeCodes((unsigned char *)v.curFitness, b + l.fitness, 4 * l.n, 4);
+        TakeCodes((unsigned char *)v.nextFitness, b + l.fitness + 4 * l.n, 4 * l.n, 4);
+
+        uint32_t offset = firstColumn, in = l.codes, c = 0, q = 0, e = 0;
+        for (uint32_t g = 0; g < l.genes; ++g) {
+            const unsigned char *rec = b + l.records + kGeneRecordBytes * g;
+            const uint32_t family = Get16(rec), tag = Get16(rec + 2);
+            uint32_t width;
+            uint64_t bytes64;
+            ColumnOf(rec, l.n, &width, &bytes64);
+            const uint32_t bytes = (uint32_t)bytes64;
+            if (family == kRealChromosome || family == kIntegerChromosome) {
+                ChromosomeDescriptor d{};
+                d.resolution = (int32_t)tag;
+                d.dataOffset = (int32_t)offset;
+                if (family == kIntegerChromosome) {
+                    IntegerBounds bounds = IntegerBoundsOf((int32_t)Get32(rec + 8), (int32_t)Get32(rec + 4));
+                    d.isInteger = 1;
+                    d.intMin = bounds.intMin;
+                    d.intMax = bounds.intMax;
+                    d.intSpan = bounds.intSpan;
+                    d.intBits = bounds.intBits;
+                } else {
+                    d.maxValue = FloatAt(rec + 4);
+                    d.minValue = FloatAt(rec + 8);
+                }
+                v.curChromosomes[c] = v.nextChromosomes[c] = d;
+                ++c;
+            } else if (family == kPool) {
+                PoolDescriptor d{(int32_t)Get32(rec + 12), FloatAt(rec + 4), FloatAt(rec + 8),
+                                 (int32_t)tag, (int32_t)offset};
+                v.curPools[q] = v.nextPools[q] = d;
+                ++q;
+            } else {
+                EnumDescriptor d{(uint16_t)Get32(rec + 4), (uint16_t)Get32(rec + 8), (int32_t)tag,
+                                 (int32_t)offset};
+                v.curEnums[e] = v.nextEnums[e] = d;
+                ++e;
+            }
+            TakeCodes(v.curBase + offset, b + in, bytes, width);
+            std::memcpy(v.nextBase + offset, v.curBase + offset, bytes);
+            offset += bytes;
+            in += bytes;
+        }
+    }
+    WriteBoth(p, generation, (uint16_t)Get16(b + kAtGeneration));
+    WriteBoth(p, chromosomeCount, (uint16_t)l.chromosomes);
+    WriteBoth(p, poolCount, (uint16_t)l.pools);
+    WriteBoth(p, enumCount, (uint16_t)l.enums);
+    WriteBoth(p, stagnationCount, (uint16_t)Get16(b + kAtStagnationCount));
+    WriteBoth(p, extinctionThreshold, (uint16_t)Get16(b + kAtExtinctionThreshold));
+    WriteBoth(p, strategy, (int32_t)(int16_t)Get16(b + kAtStrategy));
+    WriteBoth(p, crossoverKind, (int32_t)(int16_t)Get16(b + kAtCrossoverKind));
+    WriteBoth(p, enumOperatorKind, (int32_t)(int16_t)Get16(b + kAtEnumOperatorKind));
+    WriteBoth(p, generationGap, FloatAt(b + kAtGenerationGap));
+    WriteBoth(p, scalingMultiple, FloatAt(b + kAtScalingMultiple));
+    WriteBoth(p, crossoverProbability, FloatAt(b + kAtCrossoverProbability));
+    WriteBoth(p, mutationProbability, FloatAt(b + kAtMutationProbability));
+    WriteBoth(p, enumCrossoverProbability, FloatAt(b + kAtEnumCrossoverProbability));
+    WriteBoth(p, enumMutationProbability, FloatAt(b + kAtEnumMutationProbability));
+    WriteBoth(p, diversityProbability, FloatAt(b + kAtDiversityProbability));
+    WriteBoth(p, diversityAmplitude, FloatAt(b + kAtDiversityAmplitude));
+    WriteBoth(p, extinctionRate, FloatAt(b + kAtExtinctionRate));
+    WriteBoth(p, lastBestFitness, FloatAt(b + kAtLastBestFitness));
+}
+
+} // namespace
+
+} // namespace tesmo::image
+
+using namespace tesmo;
+
+extern "C" TESMO_API int16_t TESMO_CALL LoadPopulation(int16_t *population, const uint8_t *buffer,
+                                                      int32_t *length) {
+    int p = *population;
+    const int32_t bytes = *length;
+    if (p < 0 || p >= kPopulationSlots || CurrentRecord(p).inUse) return StatusBadPopulation;
+    image::Layout layout;
+    if (bytes < 0 || !image::CheckImage(buffer, (uint32_t)bytes, &layout)) return StatusBadImage;
+    if (!CreatePopulation(p, (int)layout.n)) return StatusOutOfMemory;
+    uint32_t firstColumn = CurrentRecord(p).blockSize;
+    if (layout.columnBytes != 0 && !GrowStorage(p, layout.columnBytes, &firstColumn)) {
+        DiscardPopulation(p);
+        return StatusOutOfMemory;
+    }
+    image::Build(p, buffer, layout, firstColumn);
+    return StatusOk;
+}
