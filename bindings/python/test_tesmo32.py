@@ -59,7 +59,9 @@ class HeaderAgreement(TestCase):
             self.assertEqual(getattr(tesmo32, name), number)
 
     def test_every_operation_has_the_headers_argument_types(self):
-        types = {"int16_t *": ctypes.c_int16, "uint16_t *": ctypes.c_uint16, "float *": ctypes.c_float}
+        types = {"int16_t *": ctypes.c_int16, "uint16_t *": ctypes.c_uint16, "float *": ctypes.c_float,
+                 "int32_t *": ctypes.c_int32, "uint8_t *": ctypes.c_uint8,
+                 "const uint8_t *": ctypes.c_uint8}
         ops = {op.name: op for op in tesmo_header.operations(HEADER, "windows")}
         self.assertEqual(set(tesmo32._PROTOTYPES), set(ops))
         for name, pointees in tesmo32._PROTOTYPES.items():
@@ -435,6 +437,110 @@ class Installed(TestCase):
         self.assertTrue(package.startswith(os.path.realpath(sys.prefix) + os.sep), package)
         self.assertNotIn("TESMO32_LIBRARY", os.environ)
         self.assertEqual(os.path.dirname(os.path.abspath(tesmo32.library_path())), package)
+
+
+class Checkpoint(TestCase):
+    """Population.save/load and save_run/load_run resume exactly."""
+
+    @staticmethod
+    def make(number=None):
+        pop = tesmo32.Population(10, number)
+        pop.make_chromosome(-5.0, 5.0)
+        pop.make_pool(3, 0.0, 1.0, resolution=1)
+        pop.make_enum(7, 7)
+        pop.make_chromosome(-20.0, 20.0, integer=True)
+        return pop
+
+    @staticmethod
+    def generation(pop):
+        values = [(pop.get_chromosome(i, 0), pop.get_pool(i, 0), pop.get_enum(i, 0),
+                   pop.get_chromosome(i, 1)) for i in range(10)]
+        pop.put_fitnesses(v[0] + sum(v[1]) + v[2][0] for v in values)
+        pop.reproduce()
+        return values
+
+    def test_bytes_round_trip_and_continue(self):
+        tesmo32.set_seed(5)
+        with self.make() as pop:
+            for _ in range(3):
+                self.generation(pop)
+            image, state = pop.save(), tesmo32.get_gen_state()
+            self.assertEqual(pop.save(), image)
+            expected = [self.generation(pop) for _ in range(3)]
+        tesmo32.set_seed(99)
+        with tesmo32.Population.load(image, 40) as copy:
+            self.assertEqual(copy.number, 40)
+            self.assertEqual(copy.save(), image)
+            tesmo32.set_gen_state(state)
+            self.assertEqual([self.generation(copy) for _ in range(3)], expected)
+
+    def test_files_are_replaced_whole(self):
+        import tempfile
+        with tempfile.TemporaryDirectory() as folder, self.make() as pop:
+            path = os.path.join(folder, "pop.bin")
+            with open(path, "wb") as f:
+                f.write(b"old")
+            image = pop.save(path)
+            self.assertEqual(os.listdir(folder), ["pop.bin"])
+            with open(path, "rb") as f:
+                self.assertEqual(f.read(), image)
+            # A write that fails before the rename leaves the old file and
+            # no temporary one.
+            replace = os.replace
+            def refuse(*args):
+                raise OSError("disk full")
+            os.replace = refuse
+            try:
+                self.generation(pop)
+                with self.assertRaises(OSError):
+                    pop.save(path)
+            finally:
+                os.replace = replace
+            self.assertEqual(os.listdir(folder), ["pop.bin"])
+            with tesmo32.Population.load(path) as copy:
+                self.assertEqual(copy.save(), image)
+                # The binding learns the pool lengths from the image.
+                self.assertEqual(len(copy.get_pool(0, 0)), 3)
+
+    def test_damaged_images_are_refused(self):
+        with self.make() as pop:
+            image = bytearray(pop.save())
+            self.assertStatus(tesmo32.StatusBadPopulation, tesmo32.Population.load, image, pop.number)
+            image[100] ^= 1
+            self.assertStatus(tesmo32.StatusBadImage, tesmo32.Population.load, image, 50)
+            self.assertStatus(tesmo32.StatusBadImage, tesmo32.Population.load, image[:-1], 50)
+            self.assertStatus(tesmo32.StatusBadImage, tesmo32.Population.load, b"", 50)
+        self.assertEqual(tesmo32.next_population(), 0)
+
+    def test_a_run_resumes_exactly(self):
+        import tempfile
+        tesmo32.set_seed(11)
+        pops = [self.make(3), self.make(9)]
+        for _ in range(2):
+            for pop in pops:
+                self.generation(pop)
+        with tempfile.TemporaryDirectory() as folder:
+            path = os.path.join(folder, "run.tesmo")
+            self.assertEqual(tesmo32.save_run(path, data=b"generation 2"), [3, 9])
+            expected = [[self.generation(pop) for pop in pops] for _ in range(3)]
+            for pop in pops:
+                pop.kill()
+            tesmo32.set_seed(1234)
+            loaded = tesmo32.load_run(path)
+            self.assertEqual(sorted(loaded), [3, 9])
+            self.assertEqual(loaded.data, b"generation 2")
+            pops = [loaded[3], loaded[9]]
+            self.assertEqual([[self.generation(pop) for pop in pops] for _ in range(3)], expected)
+            # A damaged run file is refused before anything is loaded.
+            with open(path, "rb") as f:
+                data = bytearray(f.read())
+            for pop in pops:
+                pop.kill()
+            data[30] ^= 0x40
+            with open(path, "wb") as f:
+                f.write(data)
+            with self.assertRaises(ValueError):
+                tesmo32.load_run(path)
 
 
 @unittest.skipIf(tesmo32.numpy is None, "numpy is not installed")

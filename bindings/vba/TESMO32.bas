@@ -12,6 +12,8 @@ Attribute VB_Name = "TESMO32"
 '   uint16_t *      Integer    enum values, value counts, counters: 0..32767
 '                              as they are, 32768..65535 as the value - 65536
 '   float *         Single     every real value
+'   int32_t *       Long       the generator's state, image sizes
+'   uint8_t *       Byte       an image: pass buffer(0) of a Byte array
 '   array           pass its first element, e.g. values(0), of an array
 '                   holding as many elements as the gene or count says
 '
@@ -163,6 +165,20 @@ Public Declare PtrSafe Function Reproduce Lib "TESMO32.dll" (ByRef population As
 ' Extensions
 Public Declare PtrSafe Function SetPumpInterval Lib "TESMO32.dll" ( _
     ByRef positions As Integer) As Integer
+' Checkpoint and resume: buffer(0) is the first element of a Byte array
+Public Declare PtrSafe Function GetGenState Lib "TESMO32.dll" (ByRef state As Long) As Integer
+Public Declare PtrSafe Function SetGenState Lib "TESMO32.dll" (ByRef state As Long) As Integer
+Public Declare PtrSafe Function GetPopulationImageSize Lib "TESMO32.dll" ( _
+    ByRef population As Integer, _
+    ByRef bytes As Long) As Integer
+Public Declare PtrSafe Function SavePopulation Lib "TESMO32.dll" ( _
+    ByRef population As Integer, _
+    ByRef buffer As Byte, _
+    ByRef capacity As Long) As Integer
+Public Declare PtrSafe Function LoadPopulation Lib "TESMO32.dll" ( _
+    ByRef population As Integer, _
+    ByRef buffer As Byte, _
+    ByRef length As Long) As Integer
 
 ' Whole-population exchange: one gene, or the fitness, of every individual
 ' in one call.  Pass the first element of an array in individual order.  VBA
@@ -334,6 +350,20 @@ Public Declare Function Reproduce Lib "TESMO32.dll" (ByRef population As Integer
 ' Extensions
 Public Declare Function SetPumpInterval Lib "TESMO32.dll" ( _
     ByRef positions As Integer) As Integer
+' Checkpoint and resume: buffer(0) is the first element of a Byte array
+Public Declare Function GetGenState Lib "TESMO32.dll" (ByRef state As Long) As Integer
+Public Declare Function SetGenState Lib "TESMO32.dll" (ByRef state As Long) As Integer
+Public Declare Function GetPopulationImageSize Lib "TESMO32.dll" ( _
+    ByRef population As Integer, _
+    ByRef bytes As Long) As Integer
+Public Declare Function SavePopulation Lib "TESMO32.dll" ( _
+    ByRef population As Integer, _
+    ByRef buffer As Byte, _
+    ByRef capacity As Long) As Integer
+Public Declare Function LoadPopulation Lib "TESMO32.dll" ( _
+    ByRef population As Integer, _
+    ByRef buffer As Byte, _
+    ByRef length As Long) As Integer
 
 ' Whole-population exchange: one gene, or the fitness, of every individual
 ' in one call.  Pass the first element of an array in individual order.  VBA
@@ -412,4 +442,6 @@ Public Const StatusBadDiversityProbability As Integer = 34
 Public Const StatusBadDiversityAmplitude As Integer = 35
 Public Const StatusBadExtinctionThreshold As Integer = 36
 Public Const StatusBadExtinctionRate As Integer = 37
+Public Const StatusBadImage As Integer = 39
+Public Const StatusBufferTooSmall As Integer = 40
 Public Const StatusBadPumpInterval As Integer = 41

@@ -6,7 +6,8 @@ For every operation of the header (as a Windows compiler sees it), the
 module has one Declare in the VBA7 branch (with PtrSafe) and one in the
 #Else branch (without), both from Lib "TESMO32.dll", with the same name,
 the same number of arguments, every argument ByRef and of the VBA type of
-its C type (Integer for 16-bit integers, signed or not; Single for floats),
+its C type (Integer for 16-bit integers, signed or not; Single for floats;
+Long for 32-bit integers; Byte for the bytes of an image),
 and an Integer result; nothing else is declared.  Every status code is a
 Public Const Integer with the header's number.  In the example modules,
 every call of an operation passes as many arguments as it takes.
@@ -18,7 +19,8 @@ import sys
 
 import tesmo_header
 
-VBA_TYPE = {"int16_t *": "Integer", "uint16_t *": "Integer", "float *": "Single"}
+VBA_TYPE = {"int16_t *": "Integer", "uint16_t *": "Integer", "float *": "Single",
+            "int32_t *": "Long", "uint8_t *": "Byte", "const uint8_t *": "Byte"}
 
 
 def read_module(path):

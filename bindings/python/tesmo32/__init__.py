@@ -33,7 +33,10 @@ value, nothing.
 Every operation of the C interface is here: the ones that take a
 population as methods of Population, the others as module functions
 (set_seed, set_pump_interval, next_population, max_population, size_of,
-tour_length and, off Windows, set_message_hook).  A status other than StatusOk raises TesmoError,
+tour_length and, off Windows, set_message_hook).  Population.save and
+Population.load keep a population as bytes or in a file, and save_run and
+load_run put a whole run (every population and the random generator) in
+one file, written atomically.  A status other than StatusOk raises TesmoError,
 which carries the status name and number.  A Population keeps its size and
 the shape of every gene it declared, so reading and writing make no hidden
 calls.  Arguments that do not fit their C type (a population number above
@@ -46,7 +49,10 @@ import array
 import collections
 import ctypes
 import os
+import struct
 import sys
+import tempfile
+import zlib
 
 if os.environ.get("TESMO32_NUMPY", "1") == "0":
     numpy = None
@@ -61,7 +67,7 @@ __all__ = [
     "library_path",
     "set_seed", "next_population", "max_population", "size_of", "tour_length",
     "set_message_hook", "set_pump_interval", "STATUS_NAMES", "evolve", "EvolveResult",
-    "Genes",
+    "Genes", "get_gen_state", "set_gen_state", "save_run", "load_run", "Run",
 ]
 
 # Status codes, as in tesmo32.h.
@@ -103,6 +109,8 @@ StatusBadDiversityProbability = 34
 StatusBadDiversityAmplitude = 35
 StatusBadExtinctionThreshold = 36
 StatusBadExtinctionRate = 37
+StatusBadImage = 39
+StatusBufferTooSmall = 40
 StatusBadPumpInterval = 41
 
 #: Status number -> name, e.g. STATUS_NAMES[3] == "StatusBadPopulation".
@@ -152,6 +160,9 @@ STATUS_REASONS = {
     35: "diversity amplitude not in [0, 1]",
     36: "extinction threshold negative",
     37: "extinction rate not in [0, 1]",
+    39: "the image is damaged (length, magic, version, checksum) or holds a count, setting, "
+        "gene or code that no population can have",
+    40: "the buffer is smaller than the image; the size needed is written back",
     41: "pump interval below 1",
 }
 
@@ -221,6 +232,11 @@ _PROTOTYPES = {
     "PutAllChromosomePool": (_I16, _I16, _F32),
     "GetAllEnumChromosome": (_I16, _I16, _U16),
     "PutAllEnumChromosome": (_I16, _I16, _U16),
+    "GetGenState": (ctypes.c_int32,),
+    "SetGenState": (ctypes.c_int32,),
+    "GetPopulationImageSize": (_I16, ctypes.c_int32),
+    "SavePopulation": (_I16, ctypes.c_uint8, ctypes.c_int32),
+    "LoadPopulation": (_I16, ctypes.c_uint8, ctypes.c_int32),
 }
 
 # SetMessageHook(void (*hook)(void *), void *context), outside Windows.
@@ -899,6 +915,60 @@ class Population:
         if status:
             _fail(status, "Reproduce")
 
+    # --- checkpoint and resume ----------------------------------------------
+
+    def save(self, path=None):
+        """SavePopulation: the population's image (docs/format.md), as bytes.
+        With a path, also write them to that file atomically (a temporary
+        file in the same folder, renamed over the target)."""
+        image = _save_image(self.number)
+        if path is not None:
+            _write_atomically(path, image)
+        return image
+
+    @classmethod
+    def load(cls, source, number=None):
+        """LoadPopulation: a population from an image (bytes, bytearray,
+        memoryview) or from a file written by save(path), as population
+        `number` (default: the lowest free one).  Returns the new Population;
+        raises TesmoError (StatusBadImage) for a damaged image."""
+        if isinstance(source, (bytes, bytearray, memoryview)):
+            image = bytes(source)
+        else:
+            with open(source, "rb") as f:
+                image = f.read()
+        if number is None:
+            number = next_population()
+        return cls._from_image(image, number)
+
+    @classmethod
+    def _from_image(cls, image, number):
+        p = _i16(number, "population")
+        buffer = (ctypes.c_uint8 * max(len(image), 1)).from_buffer_copy(image or b"\0")
+        _call("LoadPopulation", ctypes.byref(p), buffer, ctypes.byref(ctypes.c_int32(len(image))))
+        # The library took the image, so its fields are as docs/format.md says:
+        # the object learns the gene shapes from it, as if it had declared them.
+        self = cls.__new__(cls)
+        self._p = p
+        self._ref = ctypes.byref(self._p)
+        self.number = number
+        size, _, chromosomes, pools, enums = struct.unpack_from("<5H", image, 16)
+        self._size = size
+        self._chromosomes = chromosomes
+        self._pool_lengths, self._enums = [], []
+        for k in range(chromosomes + pools + enums):
+            family, _, a, b, c = struct.unpack_from("<HHIII", image, 76 + 16 * k)
+            if family == 3:
+                self._pool_lengths.append(c)
+            elif family == 4:
+                self._enums.append((a, b))
+        self._extinction = struct.unpack_from("<H", image, 28)[0] < 32767
+        self._alive = True
+        self._f32 = _F32()
+        self._f32_ref = ctypes.byref(self._f32)
+        self._i16_out = _I16()
+        return self
+
     # --- whole genomes ------------------------------------------------------
 
     def genes(self):
@@ -922,6 +992,123 @@ class Population:
 #: The genes of every individual (Population.genes, and what evolve's
 #: fitness function receives).
 Genes = collections.namedtuple("Genes", "chromosomes pools enums")
+
+
+# ---------------------------------------------------------------------------
+# Checkpoint and resume: the generator's state, images, run files
+# ---------------------------------------------------------------------------
+
+def get_gen_state():
+    """GetGenState: the random generator's whole state (a signed 32-bit
+    number); set_gen_state(get_gen_state()) continues the same draws."""
+    state = ctypes.c_int32()
+    _call("GetGenState", ctypes.byref(state))
+    return state.value
+
+
+def set_gen_state(state):
+    """SetGenState: restore a state from get_gen_state()."""
+    _call("SetGenState", ctypes.byref(_int(ctypes.c_int32, state, "state", -2**31, 2**31 - 1)))
+
+
+def _save_image(number):
+    p = _I16(number)
+    size = ctypes.c_int32()
+    _call("GetPopulationImageSize", ctypes.byref(p), ctypes.byref(size))
+    buffer = (ctypes.c_uint8 * size.value)()
+    capacity = ctypes.c_int32(size.value)
+    _call("SavePopulation", ctypes.byref(p), buffer, ctypes.byref(capacity))
+    return bytes(buffer)[:capacity.value]
+
+
+def _write_atomically(path, data):
+    """Write data to path so that the file holds either its old contents or
+    all of the new ones, whatever happens meanwhile."""
+    path = os.fspath(path)
+    folder = os.path.dirname(os.path.abspath(path))
+    fd, temporary = tempfile.mkstemp(prefix=".tesmo-", suffix=".tmp", dir=folder)
+    try:
+        with os.fdopen(fd, "wb") as f:
+            f.write(data)
+            f.flush()
+            os.fsync(f.fileno())
+        os.replace(temporary, path)
+    except BaseException:
+        try:
+            os.unlink(temporary)
+        except OSError:
+            pass
+        raise
+
+
+_RUN_MAGIC = b"TESMORUN"
+_RUN_VERSION = 1
+
+
+class Run(dict):
+    """What load_run gives back: {population number: Population}, and in
+    .data the host's own bytes saved with the run."""
+
+    data = b""
+
+
+def save_run(path, data=b""):
+    """Save every live population (under its number), the random
+    generator's state and the host's own bytes `data` (its loop counters,
+    say) in one run file (docs/format.md), written atomically.  Returns the
+    population numbers saved."""
+    numbers, parts = [], []
+    for number in range(128):
+        p, size = _I16(number), ctypes.c_int32()
+        if _lib().GetPopulationImageSize(ctypes.byref(p), ctypes.byref(size)) != StatusOk:
+            continue
+        image = _save_image(number)
+        numbers.append(number)
+        parts.append(struct.pack("<hHI", number, 0, len(image)) + image)
+    data = bytes(data)
+    body = (_RUN_MAGIC + struct.pack("<HHi", _RUN_VERSION, len(numbers), get_gen_state())
+            + b"".join(parts) + struct.pack("<I", len(data)) + data)
+    _write_atomically(path, body + struct.pack("<I", zlib.crc32(body)))
+    return numbers
+
+
+def load_run(path):
+    """Load a run file written by save_run: every population back under its
+    number (which must be free) and the generator's state.  Returns a Run:
+    {number: Population}, with the host's bytes in .data.  A damaged file
+    raises ValueError and a refused image TesmoError; either way nothing
+    stays loaded and the generator is untouched."""
+    with open(path, "rb") as f:
+        data = f.read()
+    if (len(data) < 24 or data[:8] != _RUN_MAGIC
+            or struct.unpack_from("<I", data, len(data) - 4)[0] != zlib.crc32(data[:-4])):
+        raise ValueError("%s is not a TESMO32 run file, or it is damaged" % path)
+    version, count, state = struct.unpack_from("<HHi", data, 8)
+    if version != _RUN_VERSION:
+        raise ValueError("%s: run file version %d, this binding reads %d"
+                         % (path, version, _RUN_VERSION))
+    end, images, at = len(data) - 4, [], 16
+    for _ in range(count):
+        if at + 8 > end:
+            raise ValueError("%s: the run file is cut short" % path)
+        number, _, length = struct.unpack_from("<hHI", data, at)
+        if at + 8 + length > end:
+            raise ValueError("%s: the run file is cut short" % path)
+        images.append((number, data[at + 8:at + 8 + length]))
+        at += 8 + length
+    if at + 4 > end or at + 4 + struct.unpack_from("<I", data, at)[0] != end:
+        raise ValueError("%s: the run file's host data is cut short" % path)
+    run = Run()
+    run.data = data[at + 4:end]
+    try:
+        for number, image in images:
+            run[number] = Population._from_image(image, number)
+    except BaseException:
+        for population in run.values():
+            population.kill()
+        raise
+    set_gen_state(state)
+    return run
 
 
 # The runner is built on the population's methods alone.
