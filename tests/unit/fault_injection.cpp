@@ -13,6 +13,8 @@
  *     that call;
  *   - the same call made again succeeds (the same gene number, the same
  *     slot), and the scenario runs on to its end, Reproduce included;
+ *     loading a saved population into a free slot is one of the calls, so
+ *     a refusal at each growth of a load leaves that slot free;
  *   - the end state is bit for bit the one of the run without refusal: a
  *     refused declaration draws nothing, so nothing downstream changes;
  *   - once every population is killed the heap holds what it held before
@@ -188,6 +190,16 @@ int16_t PutSome(int16_t p) {
     return s;
 }
 
+/* Saves population `from` and loads the image into the free slot `to`:
+ * the load grows storage like a MakePopulation and one declaration. */
+int16_t Copy(int16_t from, int16_t to) {
+    int32_t size = 0;
+    if (int16_t s = GetPopulationImageSize(&from, &size)) return s;
+    std::vector<uint8_t> image((size_t)size);
+    if (int16_t s = SavePopulation(&from, image.data(), &size)) return s;
+    return LoadPopulation(&to, image.data(), &size);
+}
+
 /* One population, every family, declarations before and after breeding. */
 std::vector<Step> OnePopulation() {
     return {
@@ -202,6 +214,8 @@ std::vector<Step> OnePopulation() {
         {"setters", false, [] { return Setters(0); }},
         {"evolve", false, [] { return Evolve(0); }},
         {"evolve", false, [] { return Evolve(0); }},
+        {"load a copy into 5", true, [] { return Copy(0, 5); }},
+        {"5: evolve", false, [] { return Evolve(5); }},
         {"pool 32-bit after breeding", true, [] { return call::MakeChromosomePool(0, 1, 7, 3, 2.0f, -2.0f); }},
         {"real 16-bit after breeding", true, [] { return Real(0, 3, 2, 100.0f, 0.0f); }},
         {"evolve", false, [] { return Evolve(0); }},
@@ -223,6 +237,8 @@ std::vector<Step> TwoPopulations() {
         {"3: evolve", false, [] { return Evolve(3); }},
         {"0: enum", true, [] { return call::MakeEnumChromosome(0, 0, 500, 500, 1); }},
         {"0: evolve", false, [] { return Evolve(0); }},
+        {"load a copy of 0 into 9", true, [] { return Copy(0, 9); }},
+        {"9: evolve", false, [] { return Evolve(9); }},
         {"3: pool", true, [] { return call::MakeChromosomePool(3, 0, 2, 1, 1.0f, 0.0f); }},
         {"kill 3", false, [] { return call::KillPopulation(3); }},
         {"make 3 again", true, [] { return call::MakePopulation(3, 4); }},
