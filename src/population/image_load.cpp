@@ -21,6 +21,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "limits.h"
 #include "frame/frame.h"
 #include "genes/descriptors.h"
 #include "genes/encoding.h"
@@ -78,9 +79,10 @@ bool GoodRecord(const unsigned char *rec) {
     }
     case kPool:
         return tag >= 1 && tag <= 3 && GoodRange(FloatAt(rec + 4), FloatAt(rec + 8)) && c >= 1 &&
-               c <= 10000;
+               c <= (uint32_t)kMaxPoolElements;
     case kEnum:
-        return tag <= 1 && a >= 2 && a <= 65535 && b >= 2 && b <= 500 && c == 0;
+        return tag <= 1 && a >= 2 && a <= 65535 && b >= (uint32_t)kMinEnumLength &&
+               b <= (uint32_t)kMaxEnumLength && c == 0;
     default:
         return false;
     }
@@ -92,9 +94,6 @@ bool GoodSettings(const unsigned char *h) {
     const int16_t enumKind = (int16_t)Get16(h + kAtEnumOperatorKind);
     const float scaling = FloatAt(h + kAtScalingMultiple);
     const float lastBest = FloatAt(h + kAtLastBestFitness);
-    const uint32_t bestStartBits = 0xFF7D87D7u; /* where Reproduce's best search starts */
-    float bestStart;
-    std::memcpy(&bestStart, &bestStartBits, 4);
     return (strategy == 0 || strategy == 1) && crossoverKind == 1 &&
            (enumKind == 0 || enumKind == 1) && OpenUnit(FloatAt(h + kAtGenerationGap)) &&
            scaling > 1.0f && scaling <= 100.0f &&
@@ -110,7 +109,7 @@ bool GoodSettings(const unsigned char *h) {
             * threshold, which is at most 32767. */
            Get16(h + kAtStagnationCount) < 32767 &&
            /* The best of some generation, or 0.0 before the first. */
-           !std::isnan(lastBest) && lastBest >= bestStart;
+           !std::isnan(lastBest) && lastBest >= BestStart();
 }
 
 /* Every check of the image; fills the layout when all pass. */
@@ -126,8 +125,9 @@ bool CheckImage(const unsigned char *b, uint32_t length, Layout *out) {
     l.chromosomes = Get16(b + kAtChromosomeCount);
     l.pools = Get16(b + kAtPoolCount);
     l.enums = Get16(b + kAtEnumCount);
-    if (l.n < 4 || l.n > 2000 || l.chromosomes > (uint32_t)kMaxChromosomes ||
-        l.pools > (uint32_t)kMaxPools || l.enums > (uint32_t)kMaxEnums || !GoodSettings(b))
+    if (l.n < (uint32_t)kMinPopulationSize || l.n > (uint32_t)kMaxPopulationSize ||
+        l.chromosomes > (uint32_t)kMaxChromosomes || l.pools > (uint32_t)kMaxPools ||
+        l.enums > (uint32_t)kMaxEnums || !GoodSettings(b))
         return false;
     l.genes = l.chromosomes + l.pools + l.enums;
     l.records = kHeaderBytes;
