@@ -11,7 +11,13 @@
  * or release refusal through the failure-injection seam for the next call,
  * and give the message hook a budget of nested calls (the hook then reads
  * its calls from the same stream, so nested calls of every kind run while
- * MakeChromosome, MakeEnumChromosome or Reproduce is half done).  All 128
+ * MakeChromosome, MakeEnumChromosome or Reproduce is half done), and save
+ * a population's image, damage it (flipped bytes, fields set to values at
+ * their limits, cuts, extra bytes, with or without the size and CRC put
+ * right) and load it into a slot: the status must be the one an
+ * independent reader of the documented layout predicts, and a population
+ * loaded from a damaged image joins the others under every check below.
+ * Truncated and mutated images thus share the leg's time.  All 128
  * slots in use is left to the capacity test: making them takes long.
  *
  * After every call the harness checks, through the exported interface:
@@ -514,6 +520,8 @@ enum Op : uint8_t {
     OpPutAllEnumChromosome,
     /* harness steps */
     OpFitnessAll, OpEvolve, OpArmGrowthFailure, OpArmFreeFailure, OpHookBudget,
+    /* checkpoint and resume */
+    OpImage, OpGenState,
     OpCount
 };
 
@@ -1388,6 +1396,243 @@ void WholePutOp(Family family) {
     }
 }
 
+
+/* ---- Images: save, damage, load ----------------------------------------- */
+
+/* Reads an image by the documented layout (docs/format.md), independently
+ * of the library: true when every field is one the library can hold, with
+ * the population it describes in *m (values not filled in). */
+uint32_t ImageU16(const std::vector<uint8_t> &b, size_t at) { return b[at] | b[at + 1] << 8; }
+uint32_t ImageU32(const std::vector<uint8_t> &b, size_t at) {
+    return ImageU16(b, at) | ImageU16(b, at + 2) << 16;
+}
+float ImageF32(const std::vector<uint8_t> &b, size_t at) { return Float(ImageU32(b, at)); }
+uint32_t ImageCrc(const uint8_t *p, size_t n) {
+    uint32_t c = 0xFFFFFFFFu;
+    for (size_t i = 0; i < n; ++i) {
+        c ^= p[i];
+        for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
+    }
+    return ~c;
+}
+
+bool ReadImage(const std::vector<uint8_t> &b, Population *m) {
+    const size_t size = b.size();
+    if (size < 80 || std::memcmp(b.data(), "TESMOPOP", 8) != 0 || ImageU16(b, 8) != 1 ||
+        ImageU16(b, 10) != 0 || ImageU32(b, 12) != size ||
+        ImageCrc(b.data(), size - 4) != ImageU32(b, size - 4))
+        return false;
+    *m = Population{};
+    m->inUse = true;
+    m->n = (int)ImageU16(b, 16);
+    m->generation = (uint16_t)ImageU16(b, 18);
+    const uint32_t counts[3] = {ImageU16(b, 20), ImageU16(b, 22), ImageU16(b, 24)};
+    m->stagnation = (uint16_t)ImageU16(b, 26);
+    m->extinctionThreshold = (uint16_t)ImageU16(b, 28);
+    m->strategy = (int16_t)ImageU16(b, 30);
+    m->enumKind = (int16_t)ImageU16(b, 34);
+    m->gap = ImageF32(b, 36);
+    m->scaling = ImageF32(b, 40);
+    m->diversityProbability = ImageF32(b, 60);
+    m->diversityAmplitude = ImageF32(b, 64);
+    m->lastBest = ImageF32(b, 72);
+    if (m->n < 4 || m->n > 2000 || counts[0] > 5000 || counts[1] > 200 || counts[2] > 2000)
+        return false;
+    if ((m->strategy != 0 && m->strategy != 1) || (int16_t)ImageU16(b, 32) != 1 ||
+        (m->enumKind != 0 && m->enumKind != 1) || !OpenUnit(m->gap) ||
+        !(m->scaling > 1.0f && m->scaling <= 100.0f) || !ClosedUnit(ImageF32(b, 44)) ||
+        !ClosedUnit(ImageF32(b, 48)) || !OpenUnit(ImageF32(b, 52)) ||
+        !ClosedUnit(ImageF32(b, 56)) || !ClosedUnit(m->diversityProbability) ||
+        !ClosedUnit(m->diversityAmplitude) || !ClosedUnit(ImageF32(b, 68)) ||
+        m->extinctionThreshold > 32767 || m->stagnation >= 32767 || std::isnan(m->lastBest) ||
+        m->lastBest < BestStart())
+        return false;
+    const size_t genes = counts[0] + counts[1] + counts[2];
+    size_t at = 76 + 16 * genes + 8 * (size_t)m->n;
+    if (at + 4 > size) return false;
+    std::vector<size_t> integerColumns;
+    std::vector<int32_t> spans;
+    for (size_t g = 0; g < genes; ++g) {
+        const size_t r = 76 + 16 * g;
+        const uint32_t family = ImageU16(b, r), tag = ImageU16(b, r + 2);
+        const uint32_t a = ImageU32(b, r + 4), bb = ImageU32(b, r + 8), c = ImageU32(b, r + 12);
+        const float hi = Float(a), lo = Float(bb);
+        const bool range = lo < hi && std::isfinite(lo) && std::isfinite(hi);
+        const size_t w = tag == 1 ? 1 : tag == 2 ? 2 : 4;
+        if (family == 1 && tag >= 1 && tag <= 3 && range && c == 0) {
+            m->chromosomes.push_back(Chromosome{false, (int)tag, hi, lo, 0, 0});
+            at += m->n * w;
+        } else if (family == 2 && tag == 2 && c == 0 && (int32_t)bb >= -32768 &&
+                   (int32_t)bb <= (int32_t)a && (int32_t)a <= 32767) {
+            m->chromosomes.push_back(Chromosome{true, 2, 0.0f, 0.0f, (int32_t)bb, (int32_t)a});
+            integerColumns.push_back(at);
+            spans.push_back((int32_t)a - (int32_t)bb);
+            at += m->n * 2;
+        } else if (family == 3 && tag >= 1 && tag <= 3 && range && c >= 1 && c <= 10000) {
+            m->pools.push_back(Pool{(int)c, (int)tag, hi, lo});
+            at += (size_t)m->n * c * w;
+        } else if (family == 4 && tag <= 1 && a >= 2 && a <= 65535 && bb >= 2 && bb <= 500 &&
+                   c == 0) {
+            Enum e;
+            e.valueCount = (uint16_t)a;
+            e.length = (int)bb;
+            e.kind = (int)tag;
+            e.distinct = e.permutation = false;
+            e.notDistinct.assign(m->n, false);
+            e.notPermutation.assign(m->n, false);
+            e.put.assign(65536, false);
+            for (size_t k = 0; k < (size_t)m->n * bb && at + 2 * k + 2 <= size; ++k)
+                e.put[ImageU16(b, at + 2 * k)] = true; /* whatever it holds was stored */
+            m->enums.push_back(e);
+            at += (size_t)m->n * bb * 2;
+        } else {
+            return false;
+        }
+        if (at + 4 > size) return false;
+    }
+    if (m->chromosomes.size() != counts[0] || m->pools.size() != counts[1] ||
+        m->enums.size() != counts[2] || at + 4 != size)
+        return false;
+    for (size_t k = 0; k < integerColumns.size(); ++k)
+        for (int i = 0; i < m->n; ++i)
+            if ((int32_t)ImageU16(b, integerColumns[k] + 2 * i) > spans[k]) return false;
+    return true;
+}
+
+/* The harness's read buffers hold populations it could have made itself. */
+bool FitsHarness(const Population &m) {
+    if (m.n > kMaxSize || m.Genes() > kMaxGenes) return false;
+    for (const Pool &q : m.pools)
+        if (q.count > kMaxPoolLength) return false;
+    for (const Enum &e : m.enums)
+        if (e.length > kMaxEnumLength) return false;
+    return true;
+}
+
+std::vector<uint8_t> SaveThrough(int16_t p) {
+    int32_t size = 0;
+    REQUIRE_EQ(GetPopulationImageSize(&p, &size), StatusOk);
+    std::vector<uint8_t> b((size_t)size + 1, 0xA5);
+    int32_t capacity = size;
+    REQUIRE_EQ(SavePopulation(&p, b.data(), &capacity), StatusOk);
+    REQUIRE_EQ(capacity, size);
+    REQUIRE_EQ(b[(size_t)size], 0xA5);
+    b.pop_back();
+    return b;
+}
+
+/* Saves a population (or takes raw bytes), damages the image as the stream
+ * says, and loads it into a slot; the outcome must be the one the reader
+ * above predicts, and a loaded population must hold what the image says
+ * (it saves back to the same bytes) and keep every invariant from then on. */
+void ImageOp() {
+    /* Mostly a population in use, saved into a free slot. */
+    int16_t p = PickPopulation(), q;
+    if (!InUse(p) && in.U8() < 192)
+        for (int k = 0; k < 128; ++k)
+            if (pops[k].inUse) {
+                p = (int16_t)k;
+                break;
+            }
+    const uint8_t to = in.U8();
+    if (to < 200) {
+        q = (int16_t)(to % 128);
+        while (q < 127 && pops[q].inUse) ++q;
+    } else {
+        q = PickPopulation();
+    }
+    std::vector<uint8_t> image;
+    int32_t size = 4242;
+    int16_t s = Call([&] { return GetPopulationImageSize(&p, &size); });
+    REQUIRE_EQ(s, ReadableStatus(p));
+    if (s == StatusOk) {
+        /* Too small a buffer: refused, the size given back, nothing written. */
+        int32_t capacity = (int32_t)(in.U8() % 8) - 4 + (in.U8() < 128 ? 0 : size);
+        if (capacity < size) {
+            std::vector<uint8_t> guard(16, 0x5A);
+            REQUIRE_EQ(Call([&] { return SavePopulation(&p, guard.data(), &capacity); }),
+                       StatusBufferTooSmall);
+            REQUIRE_EQ(capacity, size);
+            REQUIRE(guard == std::vector<uint8_t>(16, 0x5A));
+        }
+        image = SaveThrough(p);
+        REQUIRE_EQ(image.size(), size);
+    } else {
+        REQUIRE_EQ(size, 4242);
+        for (int k = in.U8() % 96; k > 0; --k) image.push_back(in.U8());
+    }
+    const std::vector<uint8_t> saved = image;
+    for (int k = in.U8() % 4; k > 0 && !image.empty(); --k) {
+        const uint8_t kind = in.U8() % 4;
+        if (kind == 0) {
+            image[in.U16() % image.size()] ^= (uint8_t)(in.U8() | 1);
+        } else if (kind == 1) {
+            /* A field of the header or of a gene record set to a value
+             * at or beside a limit. */
+            static const uint16_t values[] = {0, 1, 2, 3, 4, 5, 0xFFFF, 0x7FFF, 0x8000, 500,
+                                              501, 2000, 2001, 32766, 32767, 10000};
+            const size_t at = (size_t)(in.U8() % 80) * 2;
+            if (at + 2 <= image.size()) {
+                const uint16_t v = values[in.U8() % 16];
+                image[at] = (uint8_t)v;
+                image[at + 1] = (uint8_t)(v >> 8);
+            }
+        } else if (kind == 2) {
+            image.resize(in.U16() % image.size());
+        } else {
+            for (int j = in.U8() % 16; j > 0; --j) image.push_back(in.U8());
+        }
+    }
+    if (in.U8() & 1 && image.size() >= 80) {
+        /* Put the size and the CRC right, so the fields must be checked. */
+        const uint32_t n = (uint32_t)image.size();
+        for (int k = 0; k < 4; ++k) image[12 + k] = (uint8_t)(n >> (8 * k));
+        const uint32_t crc = ImageCrc(image.data(), n - 4);
+        for (int k = 0; k < 4; ++k) image[n - 4 + k] = (uint8_t)(crc >> (8 * k));
+    }
+
+    /* A load grows like MakePopulation (two creates and eight resizes) and
+     * then once for all the columns (two resizes). */
+    Population model;
+    const bool valid = ReadImage(image, &model);
+    int expect = q < 0 || q >= 128 || pops[q].inUse ? StatusBadPopulation
+                 : !valid                            ? StatusBadImage
+                 : growthArmed >= 1 && growthArmed <= (model.Genes() ? 12u : 10u) ? StatusOutOfMemory
+                                                     : StatusOk;
+    int32_t length = (int32_t)image.size();
+    s = Call([&] { return LoadPopulation(&q, image.data(), &length); });
+    REQUIRE_EQ(s, expect);
+    if (s != StatusOk) return;
+    REQUIRE(SaveThrough(q) == image);
+    if (!FitsHarness(model)) {
+        REQUIRE_EQ(KillPopulation(&q), StatusOk);
+        return;
+    }
+    const bool copy = image == saved && InUse(p);
+    if (copy) model = pops[p]; /* keeps what the model knows of its enum symbols */
+    pops[q] = model;
+    pops[q].v = ReadPopulation(q);
+    for (int i = 0; i < model.n; ++i)
+        REQUIRE_EQ(pops[q].v.fitness[i], ImageU32(image, 76 + 16 * model.Genes() + 4 * i));
+    if (copy) {
+        const Values &was = pops[p].v;
+        if (!FitnessInFlux(p)) REQUIRE(pops[q].v.fitness == was.fitness);
+        REQUIRE(pops[q].v.scalar == was.scalar);
+        REQUIRE(pops[q].v.pool == was.pool);
+        REQUIRE(pops[q].v.symbols == was.symbols);
+    }
+}
+
+/* The generator's state reads back as it was set. */
+void GenStateOp() {
+    int32_t state = 0, set = in.U8() < 128 ? (int32_t)in.U32() : 0, got = 0;
+    REQUIRE_EQ(Call([&] { return GetGenState(&state); }), StatusOk);
+    if (set == 0) set = state;
+    REQUIRE_EQ(Call([&] { return SetGenState(&set); }), StatusOk);
+    REQUIRE_EQ(Call([&] { return GetGenState(&got); }), StatusOk);
+    REQUIRE_EQ(got, set);
+}
+
 void Execute(bool nested) {
     const uint8_t op = in.U8() % OpCount;
     TRACE("%*sstep %d%s at byte %zu\n", (int)frames.size() * 4, "", op, nested ? " (nested)" : "",
@@ -1463,6 +1708,8 @@ void Execute(bool nested) {
         }
         return;
     case OpHookBudget: hookBudget = in.U8() % 6; return;
+    case OpImage: ImageOp(); break;
+    case OpGenState: GenStateOp(); break;
     }
     /* An armed refusal serves the one call after it. */
     if (armed) {
