@@ -26,22 +26,12 @@
 #include <cstring>
 #include <vector>
 
+#include "calls.h"
 #include "tesmo32.h"
 
 namespace resume {
 
-/* FNV-1a, 64 bits. */
-struct Digest {
-    uint64_t h = 1469598103934665603ull;
-    void Bytes(const void *p, size_t n) {
-        for (size_t i = 0; i < n; ++i) {
-            h ^= ((const unsigned char *)p)[i];
-            h *= 1099511628211ull;
-        }
-    }
-    void Status(int16_t s) { Bytes(&s, 2); }
-    void Float(float f) { Bytes(&f, 4); }
-};
+using Digest = ::Digest; /* calls.h */
 
 /* The scenario's own choices: splitmix64, independent of the library. */
 struct Choices {
