@@ -6,7 +6,8 @@
  * end, and its first element right after another one, to catch an access
  * before the start.  A refused call is given an array of no accessible
  * element at all, since it must touch none.  A stray access faults; the
- * handler reports which case it was instead of crashing the test.
+ * handler reports which case it was instead of crashing the test.  The
+ * whole-population operations are held to the same, over N x count.
  */
 #include <setjmp.h>
 #include <signal.h>
@@ -189,6 +190,69 @@ TEST_CASE(refused_calls_touch_no_element) {
         CHECK_EQ(Guard("PutEnumChromosome", [&] { return PutEnumChromosome(&c.p, &c.i, &c.gene, nu); }), c.enumStatus);
     }
     CHECK_EQ(call::KillPopulation(0), StatusOk);
+}
+
+TEST_CASE(whole_population_arrays_of_every_shape) {
+    /* N x count elements exactly, for N odd and at the largest size. */
+    for (int16_t n : {5, 2000}) {
+        CHECK_EQ(call::MakePopulation(0, n), StatusOk);
+        int16_t p = 0, c = 0, q = 0, e = 0, zero = 0, one = 1, two = 2;
+        float hi = 1.0f, lo = -1.0f;
+        CHECK_EQ(MakeChromosome(&p, &c, &two, &hi, &lo, &zero), StatusOk);
+        const int16_t poolLength = 3, enumLength = 7;
+        int16_t count = poolLength, len = enumLength;
+        uint16_t values = enumLength;
+        CHECK_EQ(MakeChromosomePool(&p, &q, &count, &one, &hi, &lo), StatusOk);
+        CHECK_EQ(MakeEnumChromosome(&p, &e, &values, &len, &one), StatusOk);
+        const size_t floats = (size_t)n * poolLength, symbols = (size_t)n * enumLength;
+        Guarded gf(sizeof(float) * floats), gs(sizeof(uint16_t) * symbols);
+        for (bool tail : {true, false}) {
+            float *v = tail ? gf.Tail<float>(n) : gf.Head<float>(n);
+            float *m = tail ? gf.Tail<float>(floats) : gf.Head<float>(floats);
+            uint16_t *s = tail ? gs.Tail<uint16_t>(symbols) : gs.Head<uint16_t>(symbols);
+            for (int k = 0; k < n; ++k) v[k] = 0.5f;
+            CHECK_EQ(Guard("PutAllFitness", [&] { return PutAllFitness(&p, v); }), StatusOk);
+            CHECK_EQ(Guard("GetAllFitness", [&] { return GetAllFitness(&p, v); }), StatusOk);
+            CHECK_EQ(Guard("PutAllChromosome", [&] { return PutAllChromosome(&p, &c, v); }), StatusOk);
+            CHECK_EQ(Guard("GetAllChromosome", [&] { return GetAllChromosome(&p, &c, v); }), StatusOk);
+            for (size_t k = 0; k < floats; ++k) m[k] = 0.0f;
+            CHECK_EQ(Guard("PutAllChromosomePool", [&] { return PutAllChromosomePool(&p, &q, m); }),
+                     StatusOk);
+            CHECK_EQ(Guard("GetAllChromosomePool", [&] { return GetAllChromosomePool(&p, &q, m); }),
+                     StatusOk);
+            CHECK_EQ(Guard("GetAllEnumChromosome", [&] { return GetAllEnumChromosome(&p, &e, s); }),
+                     StatusOk);
+            CHECK_EQ(Guard("PutAllEnumChromosome", [&] { return PutAllEnumChromosome(&p, &e, s); }),
+                     StatusOk);
+            /* A refused value at the very last element: every element is
+             * read, none beyond, and nothing stored. */
+            m[floats - 1] = 2.0f;
+            CHECK_EQ(Guard("PutAllChromosomePool (refused)",
+                           [&] { return PutAllChromosomePool(&p, &q, m); }), StatusPoolValueOutOfRange);
+            v[n - 1] = 2.0f;
+            CHECK_EQ(Guard("PutAllChromosome (refused)", [&] { return PutAllChromosome(&p, &c, v); }),
+                     StatusValueOutOfRange);
+        }
+        /* Refused before the array: not one element touched. */
+        float *nf = gf.None<float>();
+        uint16_t *nu = gs.None<uint16_t>();
+        int16_t free = 9;
+        CHECK_EQ(Guard("GetAllFitness", [&] { return GetAllFitness(&free, nf); }), StatusBadPopulation);
+        CHECK_EQ(Guard("PutAllFitness", [&] { return PutAllFitness(&free, nf); }), StatusBadPopulation);
+        CHECK_EQ(Guard("GetAllChromosome", [&] { return GetAllChromosome(&p, &one, nf); }),
+                 StatusBadChromosome);
+        CHECK_EQ(Guard("PutAllChromosome", [&] { return PutAllChromosome(&p, &one, nf); }),
+                 StatusBadChromosome);
+        CHECK_EQ(Guard("GetAllChromosomePool", [&] { return GetAllChromosomePool(&p, &one, nf); }),
+                 StatusBadPool);
+        CHECK_EQ(Guard("PutAllChromosomePool", [&] { return PutAllChromosomePool(&p, &one, nf); }),
+                 StatusBadPool);
+        CHECK_EQ(Guard("GetAllEnumChromosome", [&] { return GetAllEnumChromosome(&p, &one, nu); }),
+                 StatusBadEnumChromosome);
+        CHECK_EQ(Guard("PutAllEnumChromosome", [&] { return PutAllEnumChromosome(&p, &one, nu); }),
+                 StatusBadEnumChromosome);
+        CHECK_EQ(call::KillPopulation(0), StatusOk);
+    }
 }
 
 TEST_CASE(tour_arrays_of_every_count) {
