@@ -10,6 +10,8 @@
  *   W4  N = 2000, strategy 1 with gap 0.5 (1000 elites ranked), one pool
  *       of 100 16-bit elements
  *   W5  MakeChromosomePool filling 2000 x 10000 32-bit codes
+ *   W6  N = 2000, one pool of 10 16-bit elements, default settings: the
+ *       fixed cost of an offspring (pick, copy, the operators' start)
  *
  * A generation is one whole Reproduce; the fitness values it needs are
  * stored by the benchmark with the clock stopped.  The mandated draws of
@@ -82,6 +84,8 @@ const Workload kW1{"W1", 2000, DeclareW1};
 const Workload kW2{"W2", 2000, DeclareW2};
 const Workload kW3{"W3", 1000, DeclareW3};
 const Workload kW4{"W4", 2000, DeclareW4};
+void DeclareW6(int16_t p) { Pool(p, 10, 2); }
+const Workload kW6{"W6", 2000, DeclareW6};
 
 /* Fitness values that differ from individual to individual and from
  * generation to generation, as a host's would. */
@@ -314,7 +318,7 @@ void Register() {
         benchmark::RegisterBenchmark(name("Floor", "FlipBits", path).c_str(), Floor, path);
         benchmark::RegisterBenchmark(name("Floor", "RawDraws", path).c_str(), RawFloor, path);
     }
-    for (const Workload *w : {&kW1, &kW2, &kW3, &kW4})
+    for (const Workload *w : {&kW1, &kW2, &kW3, &kW4, &kW6})
         for (Path path : available)
             benchmark::RegisterBenchmark(name(w->name, "Reproduce", path).c_str(), Generations, w, path)
                 ->Unit(benchmark::kMillisecond)
@@ -361,7 +365,7 @@ void Summary() {
                 "plain/f", "per gen", "ns/draw", "ms", "");
     struct { const char *w, *what; } rows[] = {
         {"W1", "Reproduce"}, {"W2", "Reproduce"}, {"W3", "Reproduce"},
-        {"W4", "Reproduce"}, {"W5", "MakeChromosomePool"},
+        {"W4", "Reproduce"}, {"W5", "MakeChromosomePool"}, {"W6", "Reproduce"},
     };
     for (const auto &row : rows) {
         std::string base = std::string(row.w) + "/" + row.what + "/";

@@ -1,5 +1,5 @@
 /*
- * timing.c - the timing host: the breeding workloads W1-W4 on the fast,
+ * timing.c - the timing host: the breeding workloads W1-W4 and W6 on the fast,
  * portable and plain paths, timed with the system's own clock
  * (QueryPerformanceCounter on Windows, CLOCK_MONOTONIC elsewhere), for the
  * builds Google Benchmark does not reach (MinGW).  It prints the summary
@@ -12,6 +12,8 @@
  *       mapped crossover, enum mutation 0.01
  *   W4  N = 2000, strategy 1 with gap 0.5 (1000 elites ranked), one pool
  *       of 100 16-bit elements
+ *   W6  N = 2000, one pool of 10 16-bit elements: the fixed cost of an
+ *       offspring
  *
  * A row is the median time of one whole Reproduce over at least 14
  * generations and half a second; the fitness values each generation needs
@@ -104,6 +106,8 @@ static void DeclareW3(int16_t p) {
     Check(SetEnumOperators(&p, &opKind, &cross, &mutation), "SetEnumOperators");
 }
 
+static void DeclareW6(int16_t p) { Pool(p, 0, 10, 2); }
+
 static void DeclareW4(int16_t p) {
     int16_t strategy = 1;
     float gap = 0.5f, scaling = 2.0f;
@@ -122,6 +126,7 @@ static const Workload kWorkloads[] = {
     {"W2", 2000, DeclareW2},
     {"W3", 1000, DeclareW3},
     {"W4", 2000, DeclareW4},
+    {"W6", 2000, DeclareW6},
 };
 #define WORKLOADS (int)(sizeof kWorkloads / sizeof kWorkloads[0])
 

@@ -47,6 +47,8 @@ static_assert(kEnumBufferSymbols8 % 8 == 0 && kEnumBufferSymbols8 >= kEnumBuffer
  * bitmap of tied hands, one bit per place and one past the last. */
 constexpr uint32_t kRankHands = kMaxPopulationSize;
 constexpr uint32_t kRankTieWords = kMaxPopulationSize / 64 + 1;
+/* Up to this many elites the plain passes are the faster ranking. */
+constexpr uint32_t kRankPlainPasses = 16;
 
 /* The position table of the fast mapped crossover: one entry per symbol
  * value below this (2 KB on the stack). */

@@ -49,6 +49,12 @@ uint32_t CrossRun(Path path, unsigned char *child, const unsigned char *a, const
                   uint32_t count, uint32_t codeBytes, int32_t limit, uint32_t state);
 uint32_t CrossRunPortable(unsigned char *child, const unsigned char *a, const unsigned char *b,
                           uint32_t count, uint32_t codeBytes, int32_t limit, uint32_t state);
+/* The same one draw at a time: what CrossRun runs for up to
+ * kShortCrossRun elements on every path, where a batch of draws costs
+ * more to start than the few draws it would save. */
+constexpr uint32_t kShortCrossRun = 32;
+uint32_t CrossRunShort(unsigned char *child, const unsigned char *a, const unsigned char *b,
+                       uint32_t count, uint32_t codeBytes, int32_t limit, uint32_t state);
 #if TESMO_AVX2_PATH
 uint32_t CrossRunAvx2(unsigned char *child, const unsigned char *a, const unsigned char *b,
                       uint32_t count, uint32_t codeBytes, int32_t limit, uint32_t state);

@@ -123,7 +123,9 @@ struct Group {
 } // namespace
 
 void RankElitesFast(float *s, int32_t *index, uint32_t n, uint32_t elites, int32_t *scratch) {
-    if (n > kRankHands) {
+    /* A few passes cost less than the sort (about 30 us at N = 2000): up
+     * to kRankPlainPasses elites, the passes themselves. */
+    if (n > kRankHands || elites <= kRankPlainPasses) {
         RankElites(s, index, n, elites);
         return;
     }

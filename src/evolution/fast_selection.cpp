@@ -63,8 +63,15 @@ void PrepareSelection(const float *scaled, Selection *sel) {
     for (uint32_t i = 0; i < n; ++i) {
         double s = (double)scaled[i] + (double)running;
         running = (float)s;
-        int32_t k = KeyBelow(s);
-        if (k > best) best = k;
+        /* The usual sum, positive and not NaN: the float below s is s
+         * rounded, one step down when the rounding went up or hit s, and
+         * a positive float's key is its bits; no branch on the rounding,
+         * which goes either way. */
+        uint32_t bits;
+        std::memcpy(&bits, &running, 4);
+        const int32_t k = bits - 1u < 0x7F800000u ? (int32_t)(bits - ((double)running >= s ? 1u : 0u))
+                                                  : KeyBelow(s);
+        best = k > best ? k : best;
         keys[i] = best;
     }
     const float total = sel->total;

@@ -275,10 +275,22 @@ TEST_CASE(pool_crossover_run_on_every_path) {
                 uint32_t mixed = MixCodes(ca, cb, BitPositionDraw(bits), bits);
                 std::memcpy(expected.data() + j * w, &mixed, w);
             }
+            /* The dispatcher (short runs go one draw at a time on every
+             * path), and the path's own kernel at every length. */
+            std::vector<unsigned char> direct = child;
             uint32_t end = fast::CrossRun(path, child.data(), a.data(), b.data(), count, w,
                                           ChanceLimit(p), s);
             CHECK_EQ(end, randomState);
             CHECK(child == expected);
+#if TESMO_AVX2_PATH
+            end = path == Path::Avx2
+                      ? fast::CrossRunAvx2(direct.data(), a.data(), b.data(), count, w, ChanceLimit(p), s)
+                      : fast::CrossRunPortable(direct.data(), a.data(), b.data(), count, w, ChanceLimit(p), s);
+#else
+            end = fast::CrossRunPortable(direct.data(), a.data(), b.data(), count, w, ChanceLimit(p), s);
+#endif
+            CHECK_EQ(end, randomState);
+            CHECK(direct == expected);
         }
     }
 }
