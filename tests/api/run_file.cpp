@@ -70,6 +70,7 @@ std::vector<uint8_t> Encode(const RunFile &r) {
         Put(b, (uint32_t)r.images[k].size(), 4);
         b.insert(b.end(), r.images[k].begin(), r.images[k].end());
     }
+    Put(b, 0, 4); /* no host data */
     Put(b, Crc(b.data(), b.size()), 4);
     return b;
 }
@@ -89,7 +90,7 @@ bool Decode(const std::vector<uint8_t> &b, RunFile *r) {
         r->images.emplace_back(b.begin() + (long)(at + 8), b.begin() + (long)(at + 8 + length));
         at += 8 + length;
     }
-    return at == b.size() - 4;
+    return at + 4 <= b.size() - 4 && at + 4 + Get(b, at, 4) == b.size() - 4;
 }
 
 /* ---- The run ------------------------------------------------------------- */
