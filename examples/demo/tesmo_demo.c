@@ -11,6 +11,11 @@
  * evaluate them, store one fitness per individual (larger is better) and
  * call Reproduce.  Only the public header is used.
  *
+ * With --checkpoint FILE the demo puts its run aside every 100 generations
+ * (the population, the generator's state and its own loop, see
+ * checkpoint.c); --resume FILE takes it up again and prints what the run
+ * would have printed from there on.
+ *
  * The same --seed prints the same output on every platform.  The library
  * promises the same populations for the same calls; the host keeps its own
  * side exact as well: its arithmetic is plain IEEE (the cosine below is a
@@ -38,6 +43,7 @@
 #  define stdout_is_terminal() isatty(fileno(stdout))
 #endif
 
+#include "checkpoint.h"
 #include "tesmo32.h"
 
 static const char *program = "tesmo-demo";
@@ -253,7 +259,13 @@ typedef struct {
     int population;  /* 0: the problem's default */
     int tty;         /* stdout is a terminal: draw a progress bar */
     FILE *svg;
+    const char *checkpoint; /* put the run aside here every 100 generations */
+    DemoState state;        /* where the run stands, for the checkpoints */
+    int resumed;            /* the first run() takes up the loaded population */
+    int16_t resumed_population;
 } Options;
+
+#define CHECKPOINT_EVERY 100
 
 static void draw_bar(const char *name, int generation, int limit) {
     const int width = 30;
@@ -271,13 +283,15 @@ static void clear_bar(void) {
 static void svg_tour(FILE *svg, uint16_t *order, double length, double optimum);
 static void svg_curve(FILE *svg, int slot, const char *name, const double *distance, int count);
 
-/* Runs one problem; returns 1 when its optimum was reached. */
-static int run(const Problem *problem, int slot, const Options *options) {
+/* Runs one problem; returns 1 when its optimum was reached.  A resumed
+ * run starts from the loaded population and the loop state of the
+ * checkpoint instead of a new population. */
+static int run(const Problem *problem, int slot, Options *options) {
     int16_t p, size, best;
     int limit = options->generations ? options->generations : problem->generations;
     /* About eight progress lines at least, for short runs. */
     int every = limit >= 8 * problem->every ? problem->every : limit >= 8 ? limit / 8 : 1;
-    int g, reached, restarts = 0, stagnant = 0;
+    int g = 0, reached, restarts = 0, stagnant = 0;
     double sign = problem->minimise ? -1.0 : 1.0, best_objective, distance;
     double *curve = malloc(sizeof *curve * (size_t)(limit + 1));
     float last_best = 0.0f;
@@ -288,9 +302,18 @@ static int run(const Problem *problem, int slot, const Options *options) {
         exit(1);
     }
     size = (int16_t)(options->population ? options->population : problem->population);
-    check(GetNextPopulation(&p), "GetNextPopulation");
-    check(MakePopulation(&p, &size), "MakePopulation");
-    problem->declare(p);
+    if (options->resumed) {
+        options->resumed = 0;
+        p = options->resumed_population;
+        g = options->state.generation;
+        restarts = options->state.restarts;
+        stagnant = options->state.stagnant;
+        last_best = options->state.last_best;
+    } else {
+        check(GetNextPopulation(&p), "GetNextPopulation");
+        check(MakePopulation(&p, &size), "MakePopulation");
+        problem->declare(p);
+    }
 
     printf("%s: %s, population %d, up to %d generations, optimum ", problem->name,
            problem->title, size, limit);
@@ -299,9 +322,21 @@ static int run(const Problem *problem, int slot, const Options *options) {
     snprintf(line, sizeof line, "  generation %%5d  best %s  mean %s  distance %s\n",
              problem->format, problem->format, problem->format);
 
-    for (g = 0;; ++g) {
+    for (;; ++g) {
         float fitness, mean;
         int16_t i;
+        if (options->checkpoint && g > 0 && g % CHECKPOINT_EVERY == 0 &&
+            g != options->state.generation) {
+            options->state.generation = g;
+            options->state.restarts = restarts;
+            options->state.stagnant = stagnant;
+            options->state.last_best = last_best;
+            if (checkpoint_write(options->checkpoint, p, &options->state) != 0) {
+                fprintf(stderr, "%s: cannot write the checkpoint %s\n", program,
+                        options->checkpoint);
+                exit(1);
+            }
+        }
         /* Evaluate the generation: one fitness per individual. */
         for (i = 0; i < size; ++i) {
             fitness = (float)(sign * problem->evaluate(p, i));
@@ -413,9 +448,11 @@ static void usage(void) {
            "  --generations N   generation limit, 1..100000 (default per problem)\n"
            "  --population N    individuals per population, 4..2000 (default per problem)\n"
            "  --svg FILE        draw the best tour and the convergence curves into FILE\n"
+           "  --checkpoint FILE put the run aside in FILE every %d generations\n"
+           "  --resume FILE     take up the run put aside in FILE (its options with it)\n"
            "  --help            show this help\n"
            "The same seed prints the same output on every platform.\n",
-           program);
+           program, CHECKPOINT_EVERY);
 }
 
 static void bad_usage(const char *message, const char *value) {
@@ -437,10 +474,12 @@ static long number_argument(const char *flag, const char *text, long lo, long hi
 }
 
 int main(int argc, char **argv) {
-    Options options = {0, 0, 0, NULL};
-    const char *which = "all", *svg_path = NULL;
+    Options options;
+    const char *which = "all", *svg_path = NULL, *resume_path = NULL;
     int16_t seed = 1;
-    int k, solved = 0, count = 0;
+    int k, solved = 0, count = 0, first = 0, chosen = 0;
+
+    memset(&options, 0, sizeof options);
 
     for (k = 1; k < argc; ++k) {
         const char *flag = argv[k], *value = k + 1 < argc ? argv[k + 1] : NULL;
@@ -459,11 +498,21 @@ int main(int argc, char **argv) {
         } else if (strcmp(flag, "--svg") == 0) {
             if (!value) bad_usage("missing value after", flag);
             svg_path = value;
+        } else if (strcmp(flag, "--checkpoint") == 0) {
+            if (!value) bad_usage("missing value after", flag);
+            options.checkpoint = value;
+        } else if (strcmp(flag, "--resume") == 0) {
+            if (!value) bad_usage("missing value after", flag);
+            resume_path = value;
         } else {
             bad_usage("unknown option", flag);
         }
+        if (strcmp(flag, "--checkpoint") != 0 && strcmp(flag, "--resume") != 0) chosen = 1;
         ++k; /* every option but --help takes a value */
     }
+    if (resume_path && chosen)
+        bad_usage("--resume takes the options of the run it resumes; give only --checkpoint with it",
+                  NULL);
     for (k = 0; k < PROBLEM_COUNT && strcmp(which, problems[k].name) != 0; ++k) {}
     if (k == PROBLEM_COUNT && strcmp(which, "all") != 0)
         bad_usage("--problem takes tour, rastrigin, knapsack or all", which);
@@ -482,11 +531,41 @@ int main(int argc, char **argv) {
 
     problems[0].optimum = tour_setup();
     problems[2].optimum = knapsack_setup();
-    check(SetGenSeed(&seed), "SetGenSeed");
-    printf("TESMO32 demo, seed %d\n", seed);
-    for (k = 0; k < PROBLEM_COUNT; ++k) {
+    if (resume_path) {
+        const char *why = "is not a tesmo-demo checkpoint";
+        if (checkpoint_read(resume_path, &options.resumed_population, &options.state, &why) != 0 ||
+            options.state.problem < -1 || options.state.problem >= PROBLEM_COUNT ||
+            options.state.current < 0 || options.state.current >= PROBLEM_COUNT) {
+            fprintf(stderr, "%s: %s %s\n", program, resume_path, why);
+            return 1;
+        }
+        options.resumed = 1;
+        seed = (int16_t)options.state.seed;
+        which = options.state.problem < 0 ? "all" : problems[options.state.problem].name;
+        options.generations = options.state.generations;
+        options.population = options.state.population;
+        first = options.state.current;
+        solved = options.state.solved;
+        count = options.state.count;
+        printf("TESMO32 demo, seed %d, resumed at %s generation %d\n", seed,
+               problems[first].name, (int)options.state.generation);
+    } else {
+        check(SetGenSeed(&seed), "SetGenSeed");
+        printf("TESMO32 demo, seed %d\n", seed);
+        options.state.seed = seed;
+        options.state.problem = -1;
+        for (k = 0; k < PROBLEM_COUNT; ++k)
+            if (strcmp(which, problems[k].name) == 0) options.state.problem = k;
+        options.state.generations = options.generations;
+        options.state.population = options.population;
+    }
+    for (k = first; k < PROBLEM_COUNT; ++k) {
         if (strcmp(which, "all") != 0 && strcmp(which, problems[k].name) != 0) continue;
         printf("\n");
+        options.state.current = k;
+        options.state.solved = solved;
+        options.state.count = count;
+        if (!options.resumed) options.state.generation = 0;
         solved += run(&problems[k], k, &options);
         ++count;
     }

@@ -1,0 +1,108 @@
+# resume-test.cmake - tesmo-demo puts a run aside and takes it up again.
+#
+#   cmake -DDEMO=<tesmo-demo> [-DEMULATOR=<runner>] -DWORK=<scratch folder>
+#         -P resume-test.cmake
+#
+# For short runs (one problem up to its generation limit, and all three
+# problems): the run with --checkpoint prints exactly what the run without
+# it prints (putting a run aside changes nothing); --resume of its last
+# checkpoint then prints a header naming where it resumed, and every line
+# after it is the uninterrupted run's from that generation on, the results
+# and the summary included.  A damaged checkpoint, a missing one and
+# options given beside --resume are refused with a message on stderr.
+# EMULATOR runs Windows programs (wine); several words are separated with |.
+cmake_minimum_required(VERSION 3.25)
+
+foreach(v DEMO WORK)
+    if(NOT DEFINED ${v})
+        message(FATAL_ERROR "resume-test.cmake: -D${v}= is required")
+    endif()
+endforeach()
+string(REPLACE "|" ";" runner "${EMULATOR}")
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK})
+
+function(run_demo out err rc)
+    execute_process(COMMAND ${runner} ${DEMO} ${ARGN}
+        WORKING_DIRECTORY ${WORK}
+        OUTPUT_VARIABLE o ERROR_VARIABLE e RESULT_VARIABLE r)
+    string(REPLACE "\r" "" o "${o}")
+    set(${out} "${o}" PARENT_SCOPE)
+    set(${err} "${e}" PARENT_SCOPE)
+    set(${rc} "${r}" PARENT_SCOPE)
+endfunction()
+
+# One problem to its generation limit, and all three; under an emulator,
+# where every start costs seconds, the second alone (it resumes in the
+# middle of the list of problems).
+set(cases "--seed|5|--generations|150")
+if(NOT runner)
+    list(PREPEND cases "--problem|tour|--seed|3|--generations|250")
+endif()
+foreach(case IN LISTS cases)
+    string(REPLACE "|" ";" args "${case}")
+    string(REPLACE "|" " " shown "${case}")
+    run_demo(whole err rc ${args})
+    if(NOT rc EQUAL 0)
+        message(FATAL_ERROR "tesmo-demo ${shown} exited with ${rc}\n${whole}${err}")
+    endif()
+    run_demo(kept err rc ${args} --checkpoint run.ckpt)
+    if(NOT rc EQUAL 0 OR NOT kept STREQUAL whole)
+        file(WRITE ${WORK}/whole.txt "${whole}")
+        file(WRITE ${WORK}/kept.txt "${kept}")
+        message(FATAL_ERROR "tesmo-demo ${shown} --checkpoint exited with ${rc} or printed "
+            "other text than without it: see ${WORK}\n${err}")
+    endif()
+    run_demo(resumed err rc --resume run.ckpt)
+    if(NOT rc EQUAL 0 OR NOT resumed MATCHES "^TESMO32 demo, seed [0-9]+, resumed at ([a-z]+) generation ([0-9]+)\n")
+        message(FATAL_ERROR "tesmo-demo --resume exited with ${rc}:\n${resumed}${err}")
+    endif()
+    set(problem ${CMAKE_MATCH_1})
+    set(generation ${CMAKE_MATCH_2})
+    # The uninterrupted text from the resumed problem's header on, without
+    # the generation lines before the checkpoint.
+    string(FIND "${whole}" "\n${problem}: " start)
+    string(SUBSTRING "${whole}" ${start} -1 tail)
+    set(expected "")
+    string(REPLACE "\n" ";" lines "${tail}")
+    set(header TRUE)
+    foreach(line IN LISTS lines)
+        if(header AND line MATCHES "^  generation +([0-9]+) ")
+            if(CMAKE_MATCH_1 LESS generation)
+                continue()
+            endif()
+            set(header FALSE)
+        endif()
+        string(APPEND expected "${line}\n")
+    endforeach()
+    string(REGEX REPLACE "^TESMO32 demo[^\n]*\n" "" got "${resumed}")
+    string(STRIP "${got}" got)
+    string(STRIP "${expected}" expected)
+    if(NOT got STREQUAL expected OR generation LESS 100)
+        file(WRITE ${WORK}/expected.txt "${expected}")
+        file(WRITE ${WORK}/resumed.txt "${got}")
+        message(FATAL_ERROR "tesmo-demo ${shown}: the run resumed at ${problem} generation "
+            "${generation} printed other text than the uninterrupted run: see ${WORK}")
+    endif()
+    message(STATUS "${shown}: resumed at ${problem} generation ${generation}, same text to the end")
+endforeach()
+
+# Refusals: options beside --resume, a missing file, a file that is no
+# checkpoint (the library's own refusals of damaged images are tested in
+# tests/api/image.cpp).
+file(WRITE ${WORK}/bad.ckpt "TESMORUN, but no more than that\n")
+# Under an emulator, where every start costs seconds, one is enough.
+if(runner)
+    set(refused "--resume|bad.ckpt")
+else()
+    set(refused "--resume|run.ckpt|--seed|3" "--resume|missing.ckpt" "--resume|bad.ckpt")
+endif()
+foreach(bad IN LISTS refused)
+    string(REPLACE "|" ";" args "${bad}")
+    run_demo(out err rc ${args})
+    if(rc EQUAL 0 OR err STREQUAL "")
+        string(REPLACE ";" " " shown "${args}")
+        message(FATAL_ERROR "tesmo-demo ${shown} should fail with a message on stderr; "
+            "it exited with ${rc}\nstdout: ${out}\nstderr: ${err}")
+    endif()
+endforeach()
