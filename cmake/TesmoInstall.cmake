@@ -23,8 +23,8 @@
 #             lib/TESMO32.def  include/tesmo32.h  lib/cmake/tesmo32/
 #             lib/pkgconfig/tesmo32.pc
 #     win64/  the same for 64-bit Windows
-#     docs/   api.md  hosts.md  guide.md
-#     vba/    TESMO32.bas  CircleTour.bas
+#     docs/   api.md  hosts.md  guide.md  format.md
+#     vba/    TESMO32.bas  CircleTour.bas  Checkpoint.bas
 #
 # tests/tools/check-package.cmake lists and checks the archive.
 #
@@ -120,10 +120,11 @@ endif()
 # --- documentation ------------------------------------------------------
 
 install(FILES ${PROJECT_SOURCE_DIR}/docs/api.md ${PROJECT_SOURCE_DIR}/docs/hosts.md
-        ${PROJECT_SOURCE_DIR}/docs/guide.md
+        ${PROJECT_SOURCE_DIR}/docs/guide.md ${PROJECT_SOURCE_DIR}/docs/format.md
     DESTINATION ${TESMO_DOC_INSTALL_DIR} COMPONENT documentation)
 install(FILES ${PROJECT_SOURCE_DIR}/bindings/vba/TESMO32.bas
         ${PROJECT_SOURCE_DIR}/examples/vba/CircleTour.bas
+        ${PROJECT_SOURCE_DIR}/examples/vba/Checkpoint.bas
     DESTINATION ${TESMO_VBA_INSTALL_DIR} COMPONENT documentation)
 # The Windows package opens with its own README: what is in it, and a quick
 # start from copying the DLL to calling it from VBA.

@@ -35,8 +35,8 @@ endif()
 
 set(top ${WORK}/TESMO32-${VERSION}-windows)
 set(wanted README.md LICENSE
-    docs/api.md docs/hosts.md docs/guide.md
-    vba/TESMO32.bas vba/CircleTour.bas)
+    docs/api.md docs/hosts.md docs/guide.md docs/format.md
+    vba/TESMO32.bas vba/CircleTour.bas vba/Checkpoint.bas)
 foreach(arch win32 win64)
     list(APPEND wanted
         ${arch}/bin/TESMO32.dll ${arch}/lib/TESMO32.lib ${arch}/lib/libTESMO32.dll.a
