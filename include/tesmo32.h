@@ -42,6 +42,14 @@
  *   random generator's state is restored after every pump, so the draws of
  *   nested calls (and a nested SetGenSeed) do not reach the interrupted
  *   call: its result is the same whatever the handlers did.
+ *
+ * Threads
+ *   Populations, settings and the generator are shared by the whole
+ *   process, so the library serves one thread at a time.  While a call is
+ *   in progress on one thread (including its message handlers' nested
+ *   calls), a call from any other thread changes nothing, writes no output
+ *   and returns StatusOtherThread; the host may retry it.  Calls that
+ *   follow one another from different threads are served normally.
  */
 #ifndef TESMO32_H
 #define TESMO32_H
@@ -103,6 +111,7 @@ enum {
     StatusBadDiversityAmplitude       = 35, /* diversity amplitude not in [0, 1] */
     StatusBadExtinctionThreshold      = 36, /* extinction threshold negative */
     StatusBadExtinctionRate           = 37, /* extinction rate not in [0, 1] */
+    StatusOtherThread                 = 38, /* another thread is inside the library; nothing was done */
     StatusBadImage                    = 39, /* LoadPopulation: the image is damaged or describes no possible population */
     StatusBufferTooSmall              = 40, /* SavePopulation: the buffer cannot hold the image (size written back) */
     StatusBadPumpInterval             = 41  /* SetPumpInterval: interval below 1 */

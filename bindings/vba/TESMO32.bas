@@ -442,6 +442,7 @@ Public Const StatusBadDiversityProbability As Integer = 34
 Public Const StatusBadDiversityAmplitude As Integer = 35
 Public Const StatusBadExtinctionThreshold As Integer = 36
 Public Const StatusBadExtinctionRate As Integer = 37
+Public Const StatusOtherThread As Integer = 38
 Public Const StatusBadImage As Integer = 39
 Public Const StatusBufferTooSmall As Integer = 40
 Public Const StatusBadPumpInterval As Integer = 41

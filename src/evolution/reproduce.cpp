@@ -36,6 +36,7 @@
 #include "evolution/breeding.h"
 #include "evolution/fast_breeding.h"
 #include "population/random.h"
+#include "platform/call_guard.h"
 
 namespace tesmo {
 
@@ -189,6 +190,7 @@ static StatusCode Generation(int p, const BreedContext &ctx) {
 using namespace tesmo;
 
 extern "C" TESMO_API int16_t TESMO_CALL Reproduce(int16_t *population) {
+    TESMO_ENTER();
     int p = *population;
     if (StatusCode s = CheckWritablePopulation(p)) return s;
     const PopulationRecord &rec = CurrentRecord(p);

@@ -16,6 +16,7 @@
 #include "evolution/breeding.h"
 #include "frame/frame.h"
 #include "population/record.h"
+#include "platform/call_guard.h"
 
 namespace tesmo {
 
@@ -50,6 +51,7 @@ using namespace tesmo;
 
 extern "C" TESMO_API int16_t TESMO_CALL SetStrategy(int16_t *population, int16_t *strategy,
                                                    float *generationGap, float *scaling) {
+    TESMO_ENTER();
     int p = *population;
     if (StatusCode s = CheckWritablePopulation(p)) return s;
     if (*strategy != 0 && *strategy != 1) return StatusBadStrategy;
@@ -63,6 +65,7 @@ extern "C" TESMO_API int16_t TESMO_CALL SetStrategy(int16_t *population, int16_t
 
 extern "C" TESMO_API int16_t TESMO_CALL SetOperators(int16_t *population, int16_t *kind,
                                                     float *crossover, float *mutation) {
+    TESMO_ENTER();
     int p = *population;
     if (StatusCode s = CheckWritablePopulation(p)) return s;
     if (*kind != 1) return StatusBadCrossoverKind;
@@ -76,6 +79,7 @@ extern "C" TESMO_API int16_t TESMO_CALL SetOperators(int16_t *population, int16_
 
 extern "C" TESMO_API int16_t TESMO_CALL SetEnumOperators(int16_t *population, int16_t *kind,
                                                         float *crossover, float *mutation) {
+    TESMO_ENTER();
     int p = *population;
     if (StatusCode s = CheckWritablePopulation(p)) return s;
     if (*kind != 0 && *kind != 1) return StatusBadEnumOperatorKind;
@@ -89,6 +93,7 @@ extern "C" TESMO_API int16_t TESMO_CALL SetEnumOperators(int16_t *population, in
 
 extern "C" TESMO_API int16_t TESMO_CALL SetDiversity(int16_t *population, float *probability,
                                                     float *amplitude) {
+    TESMO_ENTER();
     int p = *population;
     if (StatusCode s = CheckWritablePopulation(p)) return s;
     if (!ClosedUnit(*probability)) return StatusBadDiversityProbability;
@@ -100,6 +105,7 @@ extern "C" TESMO_API int16_t TESMO_CALL SetDiversity(int16_t *population, float 
 
 extern "C" TESMO_API int16_t TESMO_CALL SetExtinction(int16_t *population, int16_t *threshold,
                                                      float *rate) {
+    TESMO_ENTER();
     int p = *population;
     if (StatusCode s = CheckWritablePopulation(p)) return s;
     if (*threshold < 0) return StatusBadExtinctionThreshold;

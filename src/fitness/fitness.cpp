@@ -14,6 +14,7 @@
 #include "frame/frame.h"
 #include "population/record.h"
 #include "population/storage.h"
+#include "platform/call_guard.h"
 
 namespace tesmo {
 
@@ -27,6 +28,7 @@ using namespace tesmo;
 
 extern "C" TESMO_API int16_t TESMO_CALL PutFitness(int16_t *population, int16_t *individual,
                                                   float *fitness) {
+    TESMO_ENTER();
     int p = *population, i = *individual;
     if (StatusCode s = CheckWritablePopulation(p)) return s;
     if (StatusCode s = CheckIndividual(p, i)) return s;
@@ -37,6 +39,7 @@ extern "C" TESMO_API int16_t TESMO_CALL PutFitness(int16_t *population, int16_t 
 
 extern "C" TESMO_API int16_t TESMO_CALL GetFitness(int16_t *population, int16_t *individual,
                                                   float *fitness) {
+    TESMO_ENTER();
     int p = *population, i = *individual;
     if (StatusCode s = CheckReadablePopulation(p)) return s;
     if (StatusCode s = CheckIndividual(p, i)) return s;
@@ -51,6 +54,7 @@ extern "C" TESMO_API int16_t TESMO_CALL GetFitness(int16_t *population, int16_t 
  * the individual right after a NaN takes over from it. */
 extern "C" TESMO_API int16_t TESMO_CALL FindBest(int16_t *population, int16_t *individual,
                                                 float *fitness) {
+    TESMO_ENTER();
     int p = *population;
     if (StatusCode s = CheckReadablePopulation(p)) return s;
     LockedPopulation view(p);
@@ -70,6 +74,7 @@ extern "C" TESMO_API int16_t TESMO_CALL FindBest(int16_t *population, int16_t *i
 }
 
 extern "C" TESMO_API int16_t TESMO_CALL CalcMeanFitness(int16_t *population, float *mean) {
+    TESMO_ENTER();
     int p = *population;
     if (StatusCode s = CheckReadablePopulation(p)) return s;
     *mean = 0.0f;

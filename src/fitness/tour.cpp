@@ -10,9 +10,11 @@
 #include <cmath>
 
 #include "tesmo32.h"
+#include "platform/call_guard.h"
 
 extern "C" TESMO_API int16_t TESMO_CALL CalcOrderArrayPath(int16_t *count, uint16_t *order,
                                                           float *x, float *y, float *length) {
+    TESMO_ENTER();
     int n = *count;
     if (n <= 0) {
         *length = 0.0f;

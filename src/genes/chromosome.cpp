@@ -19,6 +19,7 @@
 #include "population/random.h"
 #include "population/record.h"
 #include "population/storage.h"
+#include "platform/call_guard.h"
 
 namespace tesmo {
 
@@ -37,6 +38,7 @@ using namespace tesmo;
 extern "C" TESMO_API int16_t TESMO_CALL MakeChromosome(int16_t *population, int16_t *chromosome,
                                                       int16_t *resolution, float *upper,
                                                       float *lower, int16_t *integer) {
+    TESMO_ENTER();
     int p = *population, c = *chromosome, res = *resolution, isInteger = *integer != 0;
     float hi = *upper, lo = *lower;
     if (StatusCode s = CheckWritablePopulation(p)) return s;
@@ -91,6 +93,7 @@ extern "C" TESMO_API int16_t TESMO_CALL MakeChromosome(int16_t *population, int1
 
 extern "C" TESMO_API int16_t TESMO_CALL GetChromosome(int16_t *population, int16_t *individual,
                                                      int16_t *chromosome, float *value) {
+    TESMO_ENTER();
     int p = *population, i = *individual, c = *chromosome;
     if (StatusCode s = CheckReadablePopulation(p)) return s;
     if (StatusCode s = CheckIndividualAndChromosome(p, i, c)) return s;
@@ -103,6 +106,7 @@ extern "C" TESMO_API int16_t TESMO_CALL GetChromosome(int16_t *population, int16
 
 extern "C" TESMO_API int16_t TESMO_CALL PutChromosome(int16_t *population, int16_t *individual,
                                                      int16_t *chromosome, float *value) {
+    TESMO_ENTER();
     int p = *population, i = *individual, c = *chromosome;
     float v = *value;
     if (StatusCode s = CheckWritablePopulation(p)) return s;

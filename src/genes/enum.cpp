@@ -19,6 +19,7 @@
 #include "population/random.h"
 #include "population/record.h"
 #include "population/storage.h"
+#include "platform/call_guard.h"
 
 namespace tesmo {
 
@@ -42,6 +43,7 @@ using namespace tesmo;
 extern "C" TESMO_API int16_t TESMO_CALL MakeEnumChromosome(int16_t *population, int16_t *number,
                                                           uint16_t *valueCount, int16_t *length,
                                                           int16_t *kind) {
+    TESMO_ENTER();
     int p = *population, e = *number, len = *length, k = *kind;
     uint32_t values = *valueCount;
     if (StatusCode s = CheckWritablePopulation(p)) return s;
@@ -96,6 +98,7 @@ extern "C" TESMO_API int16_t TESMO_CALL MakeEnumChromosome(int16_t *population, 
 
 extern "C" TESMO_API int16_t TESMO_CALL GetEnumChromosome(int16_t *population, int16_t *individual,
                                                          int16_t *number, uint16_t *values) {
+    TESMO_ENTER();
     int p = *population, i = *individual, e = *number;
     if (StatusCode s = CheckReadablePopulation(p)) return s;
     if (StatusCode s = CheckIndividualAndEnum(p, i, e)) return s;
@@ -108,6 +111,7 @@ extern "C" TESMO_API int16_t TESMO_CALL GetEnumChromosome(int16_t *population, i
 
 extern "C" TESMO_API int16_t TESMO_CALL PutEnumChromosome(int16_t *population, int16_t *individual,
                                                          int16_t *number, uint16_t *values) {
+    TESMO_ENTER();
     int p = *population, i = *individual, e = *number;
     if (StatusCode s = CheckWritablePopulation(p)) return s;
     if (StatusCode s = CheckIndividualAndEnum(p, i, e)) return s;
@@ -121,6 +125,7 @@ extern "C" TESMO_API int16_t TESMO_CALL PutEnumChromosome(int16_t *population, i
 extern "C" TESMO_API int16_t TESMO_CALL GetEnumChromosomeParm(int16_t *population, int16_t *number,
                                                              uint16_t *valueCount,
                                                              uint16_t *length) {
+    TESMO_ENTER();
     int p = *population, e = *number;
     if (StatusCode s = CheckReadablePopulation(p)) return s;
     const PopulationRecord &r = CurrentRecord(p);

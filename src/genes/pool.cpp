@@ -22,6 +22,7 @@
 #include "population/random_batch.h"
 #include "population/record.h"
 #include "population/storage.h"
+#include "platform/call_guard.h"
 
 namespace tesmo {
 
@@ -40,6 +41,7 @@ extern "C" TESMO_API int16_t TESMO_CALL MakeChromosomePool(int16_t *population, 
                                                           int16_t *elementCount,
                                                           int16_t *resolution, float *upper,
                                                           float *lower) {
+    TESMO_ENTER();
     int p = *population, q = *pool, count = *elementCount, res = *resolution;
     float hi = *upper, lo = *lower;
     if (StatusCode s = CheckWritablePopulation(p)) return s;
@@ -78,6 +80,7 @@ extern "C" TESMO_API int16_t TESMO_CALL MakeChromosomePool(int16_t *population, 
 
 extern "C" TESMO_API int16_t TESMO_CALL GetChromosomePool(int16_t *population, int16_t *individual,
                                                          int16_t *pool, float *values) {
+    TESMO_ENTER();
     int p = *population, i = *individual, q = *pool;
     if (StatusCode s = CheckReadablePopulation(p)) return s;
     if (StatusCode s = CheckIndividualAndPool(p, i, q)) return s;
@@ -92,6 +95,7 @@ extern "C" TESMO_API int16_t TESMO_CALL GetChromosomePool(int16_t *population, i
 
 extern "C" TESMO_API int16_t TESMO_CALL PutChromosomePool(int16_t *population, int16_t *individual,
                                                          int16_t *pool, float *values) {
+    TESMO_ENTER();
     int p = *population, i = *individual, q = *pool;
     if (StatusCode s = CheckWritablePopulation(p)) return s;
     if (StatusCode s = CheckIndividualAndPool(p, i, q)) return s;

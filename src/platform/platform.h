@@ -1,10 +1,10 @@
 /*
  * platform.h - the only door between the library and its host system.
  *
- * Three services: movable memory blocks, the message pump and a
- * millisecond tick (load-time start-up has its own header, startup.h).
- * win32.cpp implements them over the real Windows API; posix.cpp with a
- * handle table of its own.  Nothing
+ * Four services: movable memory blocks, the message pump, a millisecond
+ * tick and the calling thread's number (load-time start-up has its own
+ * header, startup.h).  win32.cpp implements them over the real Windows API;
+ * posix.cpp with a handle table of its own.  Nothing
  * else in the library includes a system header beyond the C library.
  *
  * Block contract, both implementations:
@@ -38,6 +38,10 @@ void PumpMessages();
 
 /* Milliseconds since an arbitrary start, low 32 bits. */
 uint32_t TickCount();
+
+/* A number for the calling thread, never 0, distinct from every other
+ * thread's while both run (the thread guard, call_guard.h). */
+uintptr_t CurrentThread();
 
 /* Test seam for growth failures: the k-th CreateBlock or ResizeBlock from
  * now fails (k = 1 is the next one); 0 disarms.  Counting includes every

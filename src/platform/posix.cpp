@@ -16,12 +16,14 @@
 #include <cstring>
 #include <ctime>
 
+#include <pthread.h>
 #include <sys/mman.h>
 
 #include "tesmo32.h"
 #include "limits.h"
 #include "platform/platform.h"
 #include "platform/seam.h"
+#include "platform/call_guard.h"
 
 namespace tesmo::platform {
 
@@ -125,10 +127,14 @@ uint32_t TickCount() {
     return (uint32_t)ms;
 }
 
+/* glibc's pthread_t is the address of the thread's control block: never 0. */
+uintptr_t CurrentThread() { return (uintptr_t)pthread_self(); }
+
 } // namespace tesmo::platform
 
 /* SetMessageHook: the non-Windows stand-in for the thread's message queue. */
 extern "C" TESMO_API int16_t TESMO_CALL SetMessageHook(void (*hook)(void *), void *context) {
+    TESMO_ENTER();
     tesmo::platform::messageHook = hook;
     tesmo::platform::messageContext = context;
     return StatusOk;

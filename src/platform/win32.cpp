@@ -44,4 +44,7 @@ void PumpMessages() {
 
 uint32_t TickCount() { return GetTickCount(); }
 
+/* Thread identifiers are never 0. */
+uintptr_t CurrentThread() { return (uintptr_t)GetCurrentThreadId(); }
+
 } // namespace tesmo::platform

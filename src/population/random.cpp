@@ -5,6 +5,7 @@
 #include "population/random.h"
 
 #include "tesmo32.h"
+#include "platform/call_guard.h"
 
 namespace tesmo {
 
@@ -14,6 +15,7 @@ uint32_t randomState;
 
 /* SetGenSeed: the seed is sign-extended, so -1 gives state 0xFFFFFFFF. */
 extern "C" TESMO_API int16_t TESMO_CALL SetGenSeed(int16_t *seed) {
+    TESMO_ENTER();
     tesmo::SeedRandom((uint32_t)(int32_t)*seed);
     return StatusOk;
 }

@@ -15,6 +15,7 @@
 #include "population/record.h"
 #include "population/storage.h"
 #include "population/table.h"
+#include "platform/call_guard.h"
 
 namespace tesmo {
 
@@ -98,6 +99,7 @@ extern "C" TESMO_API int16_t TESMO_CALL MakePopulation(int16_t *population, int1
 }
 
 extern "C" TESMO_API int16_t TESMO_CALL KillPopulation(int16_t *population) {
+    TESMO_ENTER();
     int p = *population;
     if (StatusCode s = CheckWritablePopulation(p)) return s;
     bool currentGone;
@@ -114,6 +116,7 @@ extern "C" TESMO_API int16_t TESMO_CALL KillPopulation(int16_t *population) {
 }
 
 extern "C" TESMO_API int16_t TESMO_CALL GetNextPopulation(int16_t *population) {
+    TESMO_ENTER();
     for (int p = 0; p < kPopulationSlots; ++p)
         if (!CurrentRecord(p).inUse) {
             *population = (int16_t)p;
@@ -124,6 +127,7 @@ extern "C" TESMO_API int16_t TESMO_CALL GetNextPopulation(int16_t *population) {
 }
 
 extern "C" TESMO_API int16_t TESMO_CALL GetMaxPopulNum(int16_t *population) {
+    TESMO_ENTER();
     *population = 0;
     for (int p = kPopulationSlots - 1; p >= 0; --p)
         if (CurrentRecord(p).inUse) {
@@ -136,6 +140,7 @@ extern "C" TESMO_API int16_t TESMO_CALL GetMaxPopulNum(int16_t *population) {
 extern "C" TESMO_API int16_t TESMO_CALL GetPopulParam(int16_t *population, uint16_t *generation,
                                                      uint16_t *size, uint16_t *chromosomeCount,
                                                      uint16_t *poolCount, uint16_t *enumCount) {
+    TESMO_ENTER();
     int p = *population;
     if (StatusCode s = CheckReadablePopulation(p)) return s;
     const PopulationRecord &r = CurrentRecord(p);
@@ -148,6 +153,7 @@ extern "C" TESMO_API int16_t TESMO_CALL GetPopulParam(int16_t *population, uint1
 }
 
 extern "C" TESMO_API int16_t TESMO_CALL GetSize(int16_t *selector, int16_t *size) {
+    TESMO_ENTER();
     switch (*selector) {
     case 1: *size = kReportedChromosomeDescriptorSize; return StatusOk;
     case 2: *size = kReportedEnumDescriptorSize; return StatusOk;

@@ -109,6 +109,7 @@ StatusBadDiversityProbability = 34
 StatusBadDiversityAmplitude = 35
 StatusBadExtinctionThreshold = 36
 StatusBadExtinctionRate = 37
+StatusOtherThread = 38  # another thread is inside the library; nothing was done
 StatusBadImage = 39
 StatusBufferTooSmall = 40
 StatusBadPumpInterval = 41
@@ -160,6 +161,7 @@ STATUS_REASONS = {
     35: "diversity amplitude not in [0, 1]",
     36: "extinction threshold negative",
     37: "extinction rate not in [0, 1]",
+    38: "another thread is inside the library; nothing was done",
     39: "the image is damaged (length, magic, version, checksum) or holds a count, setting, "
         "gene or code that no population can have",
     40: "the buffer is smaller than the image; the size needed is written back",
