@@ -134,7 +134,8 @@ enum {
 TESMO_API int16_t TESMO_CALL MakePopulation(int16_t *population, int16_t *size);
 
 /* KillPopulation: release the population's storage and free its slot.
- * Returns StatusOk, StatusBadPopulation, StatusPopulationBusy,
+ * Populations not killed live until the library is unloaded (FreeLibrary,
+ * dlclose), which releases their storage.  Returns StatusOk, StatusBadPopulation, StatusPopulationBusy,
  * StatusFreeFailed (the platform refused to release a block). */
 TESMO_API int16_t TESMO_CALL KillPopulation(int16_t *population);
 

@@ -9,6 +9,7 @@
 #include "platform/startup.h"
 #include "population/random.h"
 #include "population/record.h"
+#include "population/storage.h"
 
 namespace tesmo {
 
@@ -48,5 +49,7 @@ void InitialiseLibrary() {
 }
 
 bool LibraryInitialised() { return initialised; }
+
+void ReleaseLibrary() { ReleaseEveryPopulation(); }
 
 } // namespace tesmo

@@ -23,6 +23,7 @@
 #include "limits.h"
 #include "platform/platform.h"
 #include "platform/seam.h"
+#include "platform/startup.h"
 #include "platform/call_guard.h"
 
 namespace tesmo::platform {
@@ -68,6 +69,7 @@ Block *Find(BlockHandle h) {
 } // namespace
 
 BlockHandle CreateBlock(uint32_t bytes) {
+    WatchForExit();
     if (SeamRefusesGrowth()) return 0;
     for (int i = 0; i < kBlockCount; ++i) {
         if (blocks[i].bytes) continue;

@@ -1,15 +1,33 @@
 /*
- * startup.h - load-time start-up.  Each platform calls InitialiseLibrary
- * once when the library is attached to a process: DllMain on Windows
- * (startup_dll.cpp), a load-time constructor elsewhere and in static test
- * builds (startup_ctor.cpp).  The frame guards it with its flag, so a second
- * attach changes nothing.
+ * startup.h - load-time start-up and unload.
+ *
+ * Each platform calls InitialiseLibrary once when the library is attached
+ * to a process: DllMain on Windows (startup_dll.cpp), a load-time
+ * constructor elsewhere and in static test builds (startup_ctor.cpp).  The
+ * frame guards it with its flag, so a second attach changes nothing.
+ *
+ * When a host unloads the library and goes on running (FreeLibrary,
+ * dlclose), the platform calls ReleaseLibrary, which releases every
+ * storage block still held; otherwise the populations the host did not
+ * kill would stay allocated, unreachable, for the life of the process, and
+ * a host that loads and unloads the library in a loop would run out of
+ * memory.  At process exit nothing is done: the system reclaims the memory,
+ * and other threads may still be running.
  */
 #ifndef TESMO_PLATFORM_STARTUP_H
 #define TESMO_PLATFORM_STARTUP_H
 
 namespace tesmo {
 void InitialiseLibrary();
+void ReleaseLibrary();
 }
+
+#if !defined(_WIN32)
+namespace tesmo::platform {
+/* Called by the first CreateBlock: from then on an exit of the process is
+ * noticed, so that the unload destructor can tell it from a dlclose. */
+void WatchForExit();
+}
+#endif
 
 #endif

@@ -16,6 +16,7 @@
 #include "population/storage.h"
 #include "population/table.h"
 #include "platform/call_guard.h"
+#include "platform/platform.h"
 
 namespace tesmo {
 
@@ -54,6 +55,15 @@ void ForgetStorage(int p) {
 }
 
 } // namespace
+
+/* Each block on its own: a refusal of one does not keep the others. */
+void ReleaseEveryPopulation() {
+    for (int p = 0; p < kPopulationSlots; ++p) {
+        for (PopulationRecord *r : {&CurrentRecord(p), &NextRecord(p)})
+            if (r->blockHandle != 0) platform::FreeBlock(r->blockHandle);
+        ForgetStorage(p);
+    }
+}
 
 bool CreatePopulation(int p, int n) {
     const uint32_t sizes[5] = {4u * n, kChromosomeTableBytes, kPoolTableBytes, kEnumTableBytes,
