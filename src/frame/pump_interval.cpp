@@ -13,6 +13,7 @@
  * without the real pump in one run.  No shipped binary has it.
  */
 #include "frame/frame.h"
+#include "platform/call_guard.h"
 
 #ifdef TESMO_BENCH_SWITCHES
 #include "frame/bench_switches.h"
@@ -44,6 +45,7 @@ void PumpPoints::Point() {
 } // namespace tesmo
 
 extern "C" TESMO_API int16_t TESMO_CALL SetPumpInterval(int16_t *positions) {
+    TESMO_ENTER();
     const int16_t k = *positions;
     if (k < 1) return StatusBadPumpInterval;
     tesmo::pumpInterval = (uint32_t)k;
