@@ -18,7 +18,9 @@
  *     reads or writes exactly as many elements as the gene or count says.
  *   - Outputs are written only on success (GetNextPopulation and
  *     GetMaxPopulNum excepted, see there).  A refused call changes nothing,
- *     except that the five setters store each argument as soon as it passes.
+ *     except that the five setters store each argument as soon as it passes
+ *     and that a Reproduce refused by its scaling has counted a generation
+ *     without change and made the diversity clone's draws (see there).
  *   - Validation is in argument order: the population first, then the
  *     individual, then the gene, then the rest; the first failing test decides.
  *   - 32-bit Windows: __stdcall, exported under the undecorated names.
@@ -350,9 +352,13 @@ TESMO_API int16_t TESMO_CALL SetExtinction(int16_t *population, int16_t *thresho
  * StatusOk, StatusBadPopulation, StatusPopulationBusy, StatusNoChromosomes
  * (no gene declared), StatusCannotScale (fitness values equal, not finite,
  * or so large that their scaled total overflows a float; the fitness array
- * is untouched), StatusNegativeFitness (a scaled value
- * below 0; the scaled values are stored).  After StatusOk the fitness array
- * holds the scaled values of the previous generation: store fresh ones. */
+ * is untouched), StatusNegativeFitness (a scaled value below 0, a guard no
+ * input reaches; the scaled values would be stored).  Refused with either,
+ * it has already counted the generation without change and made the
+ * diversity clone's draws, so the generator has moved.  After StatusOk the fitness array holds the scaled values of the
+ * previous generation: store fresh ones.  A message handler must return:
+ * a longjmp or exception through the pump leaves the population busy and
+ * the thread inside the library until it is unloaded. */
 TESMO_API int16_t TESMO_CALL Reproduce(int16_t *population);
 
 /* ---------------------------------------------------------------------------

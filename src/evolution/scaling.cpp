@@ -74,6 +74,21 @@ StatusCode ScaleFitness(const BreedContext &ctx) {
     return StatusOk;
 }
 
+/* The negative test below never fires after ScaleFitness.  Write lo, m, hi
+ * for the shifted minimum, mean and maximum.  The acceptance tests make
+ * every value finite and put lo < m < hi, with lo >= 0 (the shift leaves
+ * 0.01 |minimum| > 0); m > 0; and hi / m - 1 at least about 2^-24 / N
+ * relatively, far from rounding to 0, since the values are floats and m
+ * is their mean.  So the slope a is finite and positive in both mappings.
+ * The weakest scaled value is computed by the very expression the mapping
+ * was chosen by: (f + d) * a + b with f + d == lo, and a * lo == lo * a.
+ * The standard mapping is kept only when that is > 0.  The fallback gives
+ * it 0.1 m up to the rounding of b = 0.1 m - a lo and of the sum, each at
+ * most half an ulp of a lo, where a lo / (0.1 m) = 9 (lo / m) / (1 - lo / m)
+ * stays below about 1e12: far too little to reach below 0.  Every other
+ * value is at least the weakest, because rounding is monotone and a > 0;
+ * and a positive double rounds to a float >= +0.  A test feeds the scaling
+ * extreme values to show it (tests/unit/scaling.cpp). */
 StatusCode WheelTotal(const BreedContext &ctx, float *total) {
     const float *f = ctx.view.curFitness;
     double t = 0.0;

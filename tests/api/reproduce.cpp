@@ -117,6 +117,32 @@ TEST_CASE(an_overflowing_wheel_is_refused_and_changes_nothing) {
     }
 }
 
+/* A Reproduce refused by its scaling has made the diversity clone's draws
+ * already; without the clone it has drawn nothing.  Seen through the codes
+ * of a pool declared afterwards. */
+TEST_CASE(a_refused_scaling_has_moved_the_generator_only_with_the_clone) {
+    for (bool clone : {false, true}) {
+        float after[2][8];
+        for (int refused = 0; refused < 2; ++refused) {
+            int16_t seed = 99;
+            SetGenSeed(&seed);
+            Population pop(8);
+            CHECK_EQ(pop.Chromosome(3, 1.0f, 0.0f), StatusOk);
+            float probability = clone ? 1.0f : 0.0f, amplitude = 0.5f;
+            CHECK_EQ(SetDiversity(&pop.p, &probability, &amplitude), StatusOk);
+            CHECK_EQ(pop.Strategy(1, 0.5f), StatusOk);
+            for (int16_t i = 0; i < 8; ++i) pop.Fitness(i, 1.0f);
+            if (refused) CHECK_EQ(pop.Step(), StatusCannotScale);
+            int16_t q = 0, count = 8, res = 3;
+            float hi = 1.0f, lo = 0.0f;
+            CHECK_EQ(MakeChromosomePool(&pop.p, &q, &count, &res, &hi, &lo), StatusOk);
+            int16_t i0 = 0;
+            CHECK_EQ(GetChromosomePool(&pop.p, &i0, &q, after[refused]), StatusOk);
+        }
+        CHECK_EQ(std::memcmp(after[0], after[1], sizeof after[0]) != 0, clone);
+    }
+}
+
 TEST_CASE(default_elite_is_the_first_best) {
     Population pop(20);
     pop.Chromosome(3, 100.0f, -100.0f);

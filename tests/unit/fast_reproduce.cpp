@@ -31,7 +31,12 @@ struct Scenario {
     int16_t poolLength[4] = {}, enumLength[4] = {};
 };
 
-Scenario Build(uint32_t seed, int16_t population) {
+/* wideScalars > 0 declares that many scalar chromosomes, of widths 4, 1
+ * and 2 bytes in turn with every fifth an integer, in place of a random
+ * few: more than 512 bytes of scalar codes, so the fast mutation refills
+ * its buffer of firing bits, carrying over the bytes a wider code did not
+ * fit in. */
+Scenario Build(uint32_t seed, int16_t population, int16_t wideScalars = 0) {
     Rng rng(seed, 3);
     Scenario s;
     s.p = population;
@@ -39,9 +44,14 @@ Scenario Build(uint32_t seed, int16_t population) {
     int16_t seedValue = (int16_t)seed;
     SetGenSeed(&seedValue);
     MakePopulation(&s.p, &s.n);
-    s.scalars = (int16_t)rng.Below(8);
+    s.scalars = wideScalars > 0 ? wideScalars : (int16_t)rng.Below(8);
     for (int16_t c = 0; c < s.scalars; ++c) {
         int16_t integer = (int16_t)(rng.Below(3) == 0), res = (int16_t)(1 + rng.Below(3));
+        if (wideScalars > 0) {
+            const int16_t turn[3] = {3, 1, 2};
+            integer = (int16_t)(c % 5 == 4);
+            res = turn[c % 3];
+        }
         float hi = integer ? (float)(1 + rng.Below(500)) : 5.0f, lo = integer ? -(float)rng.Below(50) : -5.0f;
         MakeChromosome(&s.p, &c, &res, &hi, &lo, &integer);
     }
@@ -110,9 +120,9 @@ void ReadAndEvaluate(const Scenario &s, Digest &d, uint32_t generation) {
     }
 }
 
-std::vector<uint64_t> Run(uint32_t seed, Path path) {
+std::vector<uint64_t> Run(uint32_t seed, Path path, int16_t wideScalars = 0) {
     tesmo::fast::ForcePath(path);
-    Scenario s = Build(seed, 5);
+    Scenario s = Build(seed, 5, wideScalars);
     std::vector<uint64_t> digests;
     for (uint32_t g = 0; g < 7; ++g) {
         Digest d;
@@ -161,6 +171,21 @@ TEST_CASE(generations_on_every_path_equal_the_plain_ones) {
                 CHECK(false);
             }
         }
+    }
+}
+
+TEST_CASE(wide_scalar_genomes_on_every_path_equal_the_plain_ones) {
+    /* 568 and 680 bytes of codes; in both a 4-byte code starts at byte
+     * 510 and straddles the end of the first buffer. */
+    const struct { uint32_t seed; int16_t scalars; } cases[] = {{400, 250}, {401, 300}, {402, 300}};
+    for (const auto &c : cases) {
+        std::vector<uint64_t> plain = Run(c.seed, Path::Plain, c.scalars);
+        for (Path path : FastPaths())
+            if (Run(c.seed, path, c.scalars) != plain) {
+                CHECK_SEED(c.seed);
+                std::printf("  %d scalar chromosomes: path %d differs\n", c.scalars, (int)path);
+                CHECK(false);
+            }
     }
 }
 

@@ -93,6 +93,53 @@ TEST_CASE(a_total_past_the_float_range_cannot_be_scaled) {
     CHECK(std::isfinite(total));
 }
 
+/* The scaling never makes a value below 0, so WheelTotal's guard (18)
+ * never fires after it (the argument is at WheelTotal).  Values picked from
+ * the extremes: both ends of the float range, subnormals, signed zeros,
+ * neighbours one ulp apart, one outlier far from the rest. */
+TEST_CASE(scaled_values_are_never_negative) {
+    const float max = std::numeric_limits<float>::max(), tiny = std::numeric_limits<float>::denorm_min();
+    const float picks[] = {0.0f, -0.0f, 1.0f, -1.0f, max, -max, tiny, -tiny, 1e30f, -1e30f,
+                           1e-30f, -1e-30f, 1e10f, std::nextafter(1e10f, 2e10f), -1e10f,
+                           std::nextafter(-1e10f, 0.0f), 0.1f, 3.0f, -1e6f, 100.0f, 1200.0f,
+                           1e-20f, 2e-20f, -1e38f};
+    const uint32_t kPicks = sizeof picks / sizeof picks[0];
+    const uint32_t seed = 20261223;
+    CHECK_SEED(seed);
+    uint64_t s = seed;
+    auto next = [&s] {
+        s ^= s << 13;
+        s ^= s >> 7;
+        s ^= s << 17;
+        return (uint32_t)(s >> 11);
+    };
+    int scaled = 0, refused = 0;
+    for (int round = 0; round < 1000; ++round) {
+        const int16_t n = (int16_t)(4 + next() % 37);
+        Fixture fx(n);
+        fx.Chromosome(1, 1.0f, 0.0f);
+        const float multiples[] = {1.0000001f, 1.5f, 2.0f, 10.0f, 100.0f};
+        CurrentRecord(fx.p).scalingMultiple = multiples[next() % 5];
+        Bred b(fx.p);
+        /* Mostly one or two values, so neighbours and outliers meet. */
+        const float common = picks[next() % kPicks], other = picks[next() % kPicks];
+        for (int i = 0; i < n; ++i) {
+            const uint32_t r = next() % 8;
+            b.ctx.view.curFitness[i] = r < 5 ? common : r < 7 ? other : picks[next() % kPicks];
+        }
+        if (ScaleFitness(b.ctx) != StatusOk) {
+            ++refused;
+            continue;
+        }
+        ++scaled;
+        float total;
+        CHECK_EQ(WheelTotal(b.ctx, &total), StatusOk);
+        for (int i = 0; i < n; ++i) CHECK(b.ctx.view.curFitness[i] >= 0.0f);
+    }
+    std::printf("  %d scaled, %d refused\n", scaled, refused);
+    CHECK(scaled > 300);
+}
+
 TEST_CASE(wheel_refuses_a_negative_scaled_value) {
     Fixture fx(4);
     fx.Chromosome(1, 1.0f, 0.0f);
