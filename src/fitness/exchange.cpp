@@ -10,10 +10,12 @@
 #include "frame/frame.h"
 #include "population/record.h"
 #include "population/storage.h"
+#include "platform/call_guard.h"
 
 using namespace tesmo;
 
 extern "C" TESMO_API int16_t TESMO_CALL GetAllFitness(int16_t *population, float *values) {
+    TESMO_ENTER();
     int p = *population;
     if (StatusCode s = CheckReadablePopulation(p)) return s;
     LockedPopulation view(p);
@@ -22,6 +24,7 @@ extern "C" TESMO_API int16_t TESMO_CALL GetAllFitness(int16_t *population, float
 }
 
 extern "C" TESMO_API int16_t TESMO_CALL PutAllFitness(int16_t *population, float *values) {
+    TESMO_ENTER();
     int p = *population;
     if (StatusCode s = CheckWritablePopulation(p)) return s;
     LockedPopulation view(p);

@@ -20,11 +20,13 @@
 #include "genes/encoding.h"
 #include "population/record.h"
 #include "population/storage.h"
+#include "platform/call_guard.h"
 
 using namespace tesmo;
 
 extern "C" TESMO_API int16_t TESMO_CALL GetAllChromosome(int16_t *population, int16_t *chromosome,
                                                         float *values) {
+    TESMO_ENTER();
     int p = *population, c = *chromosome;
     if (StatusCode s = CheckReadablePopulation(p)) return s;
     const PopulationRecord &r = CurrentRecord(p);
@@ -39,6 +41,7 @@ extern "C" TESMO_API int16_t TESMO_CALL GetAllChromosome(int16_t *population, in
 
 extern "C" TESMO_API int16_t TESMO_CALL PutAllChromosome(int16_t *population, int16_t *chromosome,
                                                         float *values) {
+    TESMO_ENTER();
     int p = *population, c = *chromosome;
     if (StatusCode s = CheckWritablePopulation(p)) return s;
     const PopulationRecord &r = CurrentRecord(p);
@@ -56,6 +59,7 @@ extern "C" TESMO_API int16_t TESMO_CALL PutAllChromosome(int16_t *population, in
 
 extern "C" TESMO_API int16_t TESMO_CALL GetAllChromosomePool(int16_t *population, int16_t *pool,
                                                             float *values) {
+    TESMO_ENTER();
     int p = *population, q = *pool;
     if (StatusCode s = CheckReadablePopulation(p)) return s;
     const PopulationRecord &r = CurrentRecord(p);
@@ -72,6 +76,7 @@ extern "C" TESMO_API int16_t TESMO_CALL GetAllChromosomePool(int16_t *population
 
 extern "C" TESMO_API int16_t TESMO_CALL PutAllChromosomePool(int16_t *population, int16_t *pool,
                                                             float *values) {
+    TESMO_ENTER();
     int p = *population, q = *pool;
     if (StatusCode s = CheckWritablePopulation(p)) return s;
     const PopulationRecord &r = CurrentRecord(p);
@@ -92,6 +97,7 @@ extern "C" TESMO_API int16_t TESMO_CALL PutAllChromosomePool(int16_t *population
  * host array is: one copy each way. */
 extern "C" TESMO_API int16_t TESMO_CALL GetAllEnumChromosome(int16_t *population, int16_t *number,
                                                             uint16_t *symbols) {
+    TESMO_ENTER();
     int p = *population, e = *number;
     if (StatusCode s = CheckReadablePopulation(p)) return s;
     const PopulationRecord &r = CurrentRecord(p);
@@ -104,6 +110,7 @@ extern "C" TESMO_API int16_t TESMO_CALL GetAllEnumChromosome(int16_t *population
 
 extern "C" TESMO_API int16_t TESMO_CALL PutAllEnumChromosome(int16_t *population, int16_t *number,
                                                             uint16_t *symbols) {
+    TESMO_ENTER();
     int p = *population, e = *number;
     if (StatusCode s = CheckWritablePopulation(p)) return s;
     const PopulationRecord &r = CurrentRecord(p);
