@@ -29,6 +29,7 @@
 #include "population/record.h"
 #include "population/storage.h"
 #include "population/table.h"
+#include "platform/call_guard.h"
 
 namespace tesmo::image {
 
@@ -261,6 +262,7 @@ using namespace tesmo;
 
 extern "C" TESMO_API int16_t TESMO_CALL LoadPopulation(int16_t *population, const uint8_t *buffer,
                                                       int32_t *length) {
+    TESMO_ENTER();
     int p = *population;
     const int32_t bytes = *length;
     if (p < 0 || p >= kPopulationSlots || CurrentRecord(p).inUse) return StatusBadPopulation;

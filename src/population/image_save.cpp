@@ -15,6 +15,7 @@
 #include "population/image.h"
 #include "population/record.h"
 #include "population/storage.h"
+#include "platform/call_guard.h"
 
 namespace tesmo::image {
 
@@ -175,6 +176,7 @@ using namespace tesmo;
 
 extern "C" TESMO_API int16_t TESMO_CALL GetPopulationImageSize(int16_t *population,
                                                               int32_t *bytes) {
+    TESMO_ENTER();
     int p = *population;
     if (StatusCode s = CheckReadablePopulation(p)) return s;
     LockedPopulation view(p);
@@ -184,6 +186,7 @@ extern "C" TESMO_API int16_t TESMO_CALL GetPopulationImageSize(int16_t *populati
 
 extern "C" TESMO_API int16_t TESMO_CALL SavePopulation(int16_t *population, uint8_t *buffer,
                                                       int32_t *capacity) {
+    TESMO_ENTER();
     int p = *population;
     if (StatusCode s = CheckReadablePopulation(p)) return s;
     LockedPopulation view(p);

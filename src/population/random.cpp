@@ -23,11 +23,13 @@ extern "C" TESMO_API int16_t TESMO_CALL SetGenSeed(int16_t *seed) {
 /* The whole state, as a signed 32-bit value: VBA and most bindings have no
  * unsigned type of that width. */
 extern "C" TESMO_API int16_t TESMO_CALL GetGenState(int32_t *state) {
+    TESMO_ENTER();
     *state = (int32_t)tesmo::randomState;
     return StatusOk;
 }
 
 extern "C" TESMO_API int16_t TESMO_CALL SetGenState(int32_t *state) {
+    TESMO_ENTER();
     tesmo::SeedRandom((uint32_t)*state);
     return StatusOk;
 }

@@ -102,6 +102,7 @@ void DiscardPopulation(int p) {
 using namespace tesmo;
 
 extern "C" TESMO_API int16_t TESMO_CALL MakePopulation(int16_t *population, int16_t *size) {
+    TESMO_ENTER();
     int p = *population, n = *size;
     if (p < 0 || p >= kPopulationSlots || CurrentRecord(p).inUse) return StatusBadPopulation;
     if (n < kMinPopulationSize || n > kMaxPopulationSize) return StatusBadPopulationSize;
