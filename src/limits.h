@@ -43,8 +43,8 @@ constexpr uint32_t kEnumBufferSymbols = kMaxEnumLength;
 constexpr uint32_t kEnumBufferSymbols8 = (kMaxEnumLength + 7) / 8 * 8;
 static_assert(kEnumBufferSymbols8 % 8 == 0 && kEnumBufferSymbols8 >= kEnumBufferSymbols);
 
-/* The fast elite ranking's hands, one value per ranked place, and its
- * bitmap of tied hands, one bit per place and one past the last. */
+/* The fast elite ranking's slots, one position per individual, and its
+ * bitmaps over them, one bit per slot (and a spare). */
 constexpr uint32_t kRankHands = kMaxPopulationSize;
 constexpr uint32_t kRankTieWords = kMaxPopulationSize / 64 + 1;
 /* Up to this many elites the plain passes are the faster ranking. */

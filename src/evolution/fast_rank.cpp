@@ -38,8 +38,14 @@
  * (only those notice a move of their first member to the back).  The
  * sweep moves positions only; s keeps the original values until the
  * final permutation s[i] = s[index[i]] is applied in place, and the values
- * move as bits.  The compares are the plain loop's `<` on the values,
- * made once each by the sort; -0.0 and 0.0 form one group.
+ * move as bits.  The sort's keys order the values as `<` does (NaN set
+ * aside), with one key for -0.0 and 0.0, which form one group.
+ *
+ * Cost: the sort and the sweep are O(n) but for the moves of groups of
+ * ties; at N = 2000 with 1000 elites (the passes make some 600 000
+ * exchanges there, their records being dense) about a tenth of the vector
+ * passes it replaced.  Up to kRankPlainPasses elites the plain passes run
+ * instead, being cheaper than the sort.
  *
  * Scratch: the sort's second buffer and then every group's head and size
  * in `scratch` (n 32-bit words, the next block's index array in
