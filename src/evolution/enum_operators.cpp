@@ -159,14 +159,16 @@ void MapSegmentFast(const uint16_t *a, uint16_t *c, uint32_t n, uint32_t i, uint
             at[c[q]] = (uint16_t)q;
         }
         if (distinct) {
+            /* v moves in at p; the old symbol moves to v's place, or is
+             * gone when v was absent (its entry then says absent too, and
+             * its store lands in a spare). */
+            uint16_t spare;
             for (uint32_t p = i; p <= j; ++p) {
                 const uint16_t v = a[p], old = c[p];
                 const uint16_t from = at[v];
-                at[old] = kAbsent;
-                if (from != kAbsent) {
-                    c[from] = old;
-                    at[old] = from;
-                }
+                uint16_t *to = from != kAbsent ? c + from : &spare;
+                at[old] = from;
+                *to = old;
                 c[p] = v;
                 at[v] = (uint16_t)p;
             }
@@ -227,27 +229,24 @@ void MutateEnumChromosomesFast(const BreedContext &ctx, uint32_t k) {
     const PopulationView &v = ctx.view;
     const int32_t limit = ctx.settings.enumMutation.limit;
     fast::DrawReader draws(fast::ActivePath(), randomState);
-    uint16_t s[kEnumBufferSymbols];
     for (uint32_t e = 0; e < ctx.record->enumCount; ++e) {
         const EnumDescriptor &d = v.curEnums[e];
         const uint32_t n = d.length, bytes = 2u * n;
         unsigned char *slot = v.nextBase + d.dataOffset + k * bytes;
-        bool copied = false;
         for (uint32_t trial = 0; trial < n; ++trial) {
             /* The trials that do not fire, a group of draws at a time. */
             trial += draws.SkipToFiring(limit, n - trial);
             if (trial == n) break;
-            if (!copied) {
-                std::memcpy(s, slot, bytes);
-                copied = true;
-            }
             uint32_t x, y;
             draws.DistinctPair(n, &x, &y);
-            uint16_t t = s[x];
-            s[x] = s[y];
-            s[y] = t;
+            /* Few trials fire: swap in the column itself, a symbol at a
+             * time through memcpy (the column may start at an odd byte). */
+            uint16_t sx, sy;
+            std::memcpy(&sx, slot + 2 * x, 2);
+            std::memcpy(&sy, slot + 2 * y, 2);
+            std::memcpy(slot + 2 * x, &sy, 2);
+            std::memcpy(slot + 2 * y, &sx, 2);
         }
-        if (copied) std::memcpy(slot, s, bytes);
     }
     SeedRandom(draws.State());
 }
