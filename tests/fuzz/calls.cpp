@@ -37,7 +37,8 @@
  *   - counters follow the successful calls; FindBest, CalcMeanFitness,
  *     CalcOrderArrayPath and the scaled fitness after Reproduce are the
  *     values the documented formulas give; pumps happen once per filled
- *     individual or bred position.
+ *     individual or bred position, or every k-th after SetPumpInterval(k)
+ *     (the k the call started with, a nested call counting its own).
  * A violation prints what failed and aborts, so libFuzzer reports it with
  * the input that caused it.
  *
@@ -205,6 +206,10 @@ bool tracing = false;
 #define TRACE(...) do { if (tracing) std::fprintf(stderr, __VA_ARGS__); } while (0)
 int hookBudget = 0;
 uint32_t growthArmed = 0, freeArmed = 0;
+/* SetPumpInterval's interval; a long call pumps at points 1, k+1, 2k+1 ...
+ * of its own, with the k it started with. */
+int pumpInterval = 1;
+int PumpsAt(int points, int k) { return points > 0 ? (points + k - 1) / k : 0; }
 
 bool Busy(int p) {
     for (const Frame &f : frames)
@@ -522,6 +527,8 @@ enum Op : uint8_t {
     OpFitnessAll, OpEvolve, OpArmGrowthFailure, OpArmFreeFailure, OpHookBudget,
     /* checkpoint and resume */
     OpImage, OpGenState,
+    /* the pump interval */
+    OpSetPumpInterval,
     OpCount
 };
 
@@ -650,11 +657,12 @@ void MakeChromosomeOp() {
     }
     if (expect == StatusOk && m.Genes() >= kMaxGenes) return;
     int pumps;
+    const int interval = pumpInterval;
     int16_t s = Call(p, true, false, &pumps, [&] {
         return MakeChromosome(&p, &c, &res, &hi, &lo, &integer);
     });
     REQUIRE_EQ(s, expect);
-    REQUIRE_EQ(pumps, s == StatusOk ? m.n : 0);
+    REQUIRE_EQ(pumps, s == StatusOk ? PumpsAt(m.n, interval) : 0);
     if (s != StatusOk) return;
     Chromosome d{integer != 0, effective, hi, lo, 0, 0};
     if (d.integer) {
@@ -850,11 +858,12 @@ void MakeEnumOp() {
     }
     if (expect == StatusOk && (m.Genes() >= kMaxGenes || len > kMaxEnumLength)) return;
     int pumps;
+    const int interval = pumpInterval;
     int16_t s = Call(p, true, false, &pumps, [&] {
         return MakeEnumChromosome(&p, &e, &vc, &len, &kind);
     });
     REQUIRE_EQ(s, expect);
-    REQUIRE_EQ(pumps, s == StatusOk ? m.n : 0);
+    REQUIRE_EQ(pumps, s == StatusOk ? PumpsAt(m.n, interval) : 0);
     if (s != StatusOk) return;
     Enum d;
     d.valueCount = vc;
@@ -1147,9 +1156,10 @@ void ReproduceOp(int16_t p) {
         }
     }
     int pumps;
+    const int interval = pumpInterval;
     int16_t s = Call(p, true, true, &pumps, [&] { return Reproduce(&p); });
     REQUIRE_EQ(s, expect);
-    REQUIRE_EQ(pumps, s == StatusOk ? expectedPumps : 0);
+    REQUIRE_EQ(pumps, s == StatusOk ? PumpsAt(expectedPumps, interval) : 0);
     if (!m || s == StatusCannotScale || s == StatusNoChromosomes) return; /* nothing readable changed */
     if (s == StatusNegativeFitness) {
         /* The scaled values are stored, the genes kept. */
@@ -1710,6 +1720,14 @@ void Execute(bool nested) {
     case OpHookBudget: hookBudget = in.U8() % 6; return;
     case OpImage: ImageOp(); break;
     case OpGenState: GenStateOp(); break;
+    case OpSetPumpInterval: {
+        const int16_t intervals[] = {1, 2, 3, 7, 100, 2000, 32767, 0, -1, -32768};
+        int16_t k = intervals[in.U8() % 10];
+        const int16_t expect = k < 1 ? StatusBadPumpInterval : StatusOk;
+        REQUIRE_EQ(Call([&] { return SetPumpInterval(&k); }), expect);
+        if (expect == StatusOk) pumpInterval = k;
+        break;
+    }
     }
     /* An armed refusal serves the one call after it. */
     if (armed) {
@@ -1730,6 +1748,9 @@ void Reset() {
     frames.clear();
     hookBudget = 0;
     growthArmed = freeArmed = 0;
+    int16_t one = 1;
+    REQUIRE_EQ(SetPumpInterval(&one), StatusOk);
+    pumpInterval = 1;
 }
 
 } // namespace
