@@ -8,9 +8,11 @@
  * it (each must answer StatusPopulationBusy, also with malformed arguments,
  * since the population is tested first), its 11 reads (each served, with
  * the values it had before the interrupted call; fitness excepted while
- * Reproduce is scaling it), and MakePopulation on its slot (in use); then
- * every operation on another population and a spare slot, which must
- * all work, and the 5 that take no population.
+ * Reproduce is scaling it), SavePopulation (served: a read) and
+ * LoadPopulation and MakePopulation on its slot (in use); then every
+ * operation on another population and a spare slot (a loaded copy of the
+ * busy population among them), which must all work, and the 7 that take
+ * no population.
  */
 #ifndef TESMO_TEST_REENTRY_SWEEP_H
 #define TESMO_TEST_REENTRY_SWEEP_H
@@ -183,6 +185,25 @@ inline void Run(Sweep &sw) {
     SWEEP_EXPECT(served, GetChromosome(&p, &i, &nextChromosome, &f), StatusBadChromosome);
     SWEEP_EXPECT(served, GetEnumChromosome(&p, &i, &nextEnum, symbols), StatusBadEnumChromosome);
 
+    /* Saving the busy population is a read: served, and the image is the
+     * population as it was before the call (fitness aside while Reproduce
+     * scales it).  Loading into its slot is refused, as MakePopulation is;
+     * the spare slot takes the image. */
+    {
+        int32_t bytes = 0, capacity;
+        SWEEP_EXPECT(served, GetPopulationImageSize(&p, &bytes), StatusOk);
+        std::vector<uint8_t> image((size_t)bytes);
+        capacity = bytes;
+        SWEEP_EXPECT(served, SavePopulation(&p, image.data(), &capacity), StatusOk);
+        SWEEP_EXPECT(refused, LoadPopulation(&p, image.data(), &capacity), StatusBadPopulation);
+        int16_t copy = sw.spare;
+        SWEEP_EXPECT(otherServed, LoadPopulation(&copy, image.data(), &capacity), StatusOk);
+        State loaded = Read(copy);
+        if (sw.reproducing) loaded.fitness = b.fitness;
+        CHECK(loaded == b);
+        SWEEP_EXPECT(otherServed, KillPopulation(&copy), StatusOk);
+    }
+
     /* Every operation on another population works. */
     int16_t o = sw.other;
     SWEEP_EXPECT(otherServed, GetPopulParam(&o, &g, &n, &cc, &pc, &ec), StatusOk);
@@ -242,6 +263,10 @@ inline void Run(Sweep &sw) {
     SWEEP_EXPECT(otherServed, GetSize(&selector, &bytes), StatusOk);
     CHECK_EQ(bytes, 108);
     SWEEP_EXPECT(otherServed, SetGenSeed(&seed), StatusOk); /* does not reach the interrupted call */
+    int32_t state = 0, scrambled = 12345;
+    SWEEP_EXPECT(otherServed, GetGenState(&state), StatusOk);
+    CHECK_EQ(state, 77); /* SetGenSeed just set it */
+    SWEEP_EXPECT(otherServed, SetGenState(&scrambled), StatusOk); /* nor does this */
     SWEEP_EXPECT(otherServed, CalcOrderArrayPath(&points, order, x, y, &length), StatusOk);
     CHECK_FLOAT_BITS(length, 12.0f);
     int16_t nowhere = 200;
