@@ -301,6 +301,14 @@ class WholePopulation(TestCase):
             self.assertEqual((aslist(pop.chromosome_vector(1)), aslist(pop.pool_matrix(0))), before)
             with self.assertRaises(ValueError):
                 pop.fitness = [1.0, 2.0]
+            # Rows that are not one per individual are refused even when
+            # the total is right: they would shift values between individuals.
+            with self.assertRaises(ValueError):
+                pop.put_pool_matrix(0, [[1.0, 1.0]] * 3 + [[1.0] * 4] * 3)
+            with self.assertRaises(ValueError):
+                pop.put_enum_matrix(0, [[0, 1, 2, 3, 4, 5]] * 7)
+            self.assertEqual(aslist(pop.pool_matrix(0)), before[1])
+            self.assertEqual(aslist(pop.enum_matrix(0)), tours)
             self.assertStatus(tesmo32.StatusBadChromosome, pop.chromosome_vector, 2)
             self.assertStatus(tesmo32.StatusBadEnumChromosome, pop.enum_matrix, 2)
             self.assertStatus(tesmo32.StatusBadPool, pop.pool_matrix, 1)
@@ -561,6 +569,35 @@ class NumpyArrays(TestCase):
         length = tesmo32.tour_length(numpy.array([0, 1, 2]), numpy.array([0.0, 3.0, 3.0]),
                                      numpy.array([0.0, 0.0, 4.0]))
         self.assertEqual(length, 12.0)
+
+    def test_matrices_go_back_as_they_came_and_a_wrong_shape_is_refused(self):
+        numpy = tesmo32.numpy
+        tesmo32.set_seed(5)
+        with tesmo32.Population(6) as pop:
+            pool = pop.make_pool(3, 0.0, 4.0)
+            tour = pop.make_enum(6, 6)
+            pop.fitness = numpy.arange(6, dtype=numpy.float64)
+            self.assertEqual(pop.fitness.tolist(), [0.0, 1.0, 2.0, 3.0, 4.0, 5.0])
+            values, tours = pop.pool_matrix(pool), pop.enum_matrix(tour)
+            pop.put_pool_matrix(pool, values[::-1])
+            pop.put_enum_matrix(tour, tours[::-1].astype(numpy.int64))
+            self.assertEqual(pop.pool_matrix(pool).tolist(), values[::-1].tolist())
+            self.assertEqual(pop.enum_matrix(tour).tolist(), tours[::-1].tolist())
+            pop.put_enum_matrix(tour, tours.ravel())  # flat, row after row
+            self.assertEqual(pop.enum_matrix(tour).tolist(), tours.tolist())
+            # Transposed: the right number of values, in the wrong places.
+            with self.assertRaises(ValueError):
+                pop.put_pool_matrix(pool, numpy.zeros((3, 6), dtype=numpy.float32))
+            with self.assertRaises(ValueError):
+                pop.put_enum_matrix(tour, numpy.zeros((6, 6, 1), dtype=numpy.uint16))
+            # Symbols are integers, from numpy as from a list: numpy alone
+            # would store 2.7 as 2 and NaN as 0.
+            for bad in (numpy.full((6, 6), 2.7), numpy.full((6, 6), numpy.nan)):
+                with self.assertRaises(TypeError):
+                    pop.put_enum_matrix(tour, bad)
+            with self.assertRaises(TypeError):
+                pop.put_enum(0, tour, [2.7] * 6)
+            self.assertEqual(pop.enum_matrix(tour).tolist(), tours.tolist())
 
 
 @unittest.skipIf(sys.platform == "win32", "SetMessageHook exists outside Windows only")

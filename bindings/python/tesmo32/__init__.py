@@ -40,9 +40,10 @@ one file, written atomically.  A status other than StatusOk raises TesmoError,
 which carries the status name and number.  A Population keeps its size and
 the shape of every gene it declared, so reading and writing make no hidden
 calls.  Arguments that do not fit their C type (a population number above
-32767, an enum symbol above 65535, a pool given too few values) raise
-ValueError (OverflowError for symbols given as a list) before the library
-is called; enum symbols are otherwise stored as given, as the library does.
+32767, an enum symbol above 65535, a pool given too few values, a matrix
+whose rows are not one per individual) raise ValueError, and a number that
+is not an integer TypeError, before the library is called; enum symbols are
+otherwise stored as given, as the library does.
 """
 
 import array
@@ -347,9 +348,29 @@ def _index(value, what):
     return _i16(value, what).value
 
 
-def _floats_in(values, count, what):
+def _check_shape(values, shape, what):
+    """A matrix given as rows must have shape = (N, width), one row per
+    individual: a transposed or ragged one of the same total size would put
+    values in other individuals' places.  A flat sequence (or a vector) of
+    N * width values is taken as it is, row after row."""
+    if shape is None:
+        return
+    rows, width = shape
+    if numpy is not None and isinstance(values, numpy.ndarray):
+        if values.ndim > 1 and values.shape != tuple(shape):
+            raise ValueError("%s takes an N x %d matrix, %d x %d, not %s" % (
+                what, width, rows, width, " x ".join(str(n) for n in values.shape)))
+    elif isinstance(values, (list, tuple)) and values and isinstance(values[0], (list, tuple)):
+        if len(values) != rows or any(not isinstance(row, (list, tuple)) or len(row) != width
+                                      for row in values):
+            raise ValueError("%s takes %d rows of %d values, one row per individual"
+                             % (what, rows, width))
+
+
+def _floats_in(values, count, what, shape=None):
     """(keeper, address): count floats the library may read at address.
-    keeper holds the memory alive for the call."""
+    keeper holds the memory alive for the call.  shape: see _check_shape."""
+    _check_shape(values, shape, what)
     if numpy is not None and isinstance(values, numpy.ndarray):
         keeper = numpy.ascontiguousarray(values, dtype=numpy.float32)
         if keeper.size != count:
@@ -361,10 +382,15 @@ def _floats_in(values, count, what):
     return keeper, keeper.buffer_info()[0] if count else None
 
 
-def _symbols_in(values, count, what):
-    """(keeper, address) of count 16-bit symbols.  Anything 0..65535 goes
-    through as it is: the library stores enum symbols unchecked."""
+def _symbols_in(values, count, what, shape=None):
+    """(keeper, address) of count 16-bit symbols.  Any integer 0..65535 goes
+    through as it is: the library stores enum symbols unchecked.  A
+    non-integer one is refused with TypeError, from numpy as from a list
+    (numpy would cut 2.7 to 2 and a NaN to 0 without a word)."""
+    _check_shape(values, shape, what)
     if numpy is not None and isinstance(values, numpy.ndarray):
+        if values.dtype.kind not in "biu":
+            raise TypeError("%s must be integers, not %s values" % (what, values.dtype))
         if values.dtype != numpy.uint16:
             if values.size and (values.min() < 0 or values.max() > 65535):
                 raise ValueError("%s values must be within 0..65535" % what)
@@ -743,7 +769,8 @@ class Population:
         if length is None:
             keeper, address = _floats_in([0.0], 1, "pool")
         else:
-            keeper, address = _floats_in(values, self._size * length, "pool %d" % pool)
+            keeper, address = _floats_in(values, self._size * length, "pool %d" % pool,
+                                         (self._size, length))
         _call("PutAllChromosomePool", self._ref, ctypes.byref(_i16(pool, "pool")), address)
 
     # --- enum chromosomes ---------------------------------------------------
@@ -825,8 +852,9 @@ class Population:
         """PutAllEnumChromosome: an N x length matrix (or N lists) of
         symbols, stored as they are."""
         number = _index(number, "enum chromosome")
-        keeper, address = _symbols_in(values, self._size * self._enum_length(number),
-                                      "enum chromosome %d" % number)
+        length = self._enum_length(number)
+        keeper, address = _symbols_in(values, self._size * length, "enum chromosome %d" % number,
+                                      (self._size, length))
         _call("PutAllEnumChromosome", self._ref, ctypes.byref(_I16(number)), address)
 
     # --- fitness ------------------------------------------------------------
