@@ -57,8 +57,11 @@ file(READ ${top}/LICENSE licence)
 if(NOT licence MATCHES "^MIT License")
     message(FATAL_ERROR "${ZIP}: LICENSE is not the MIT licence")
 endif()
+# The README's list of contents names every file at the top and in docs/
+# and vba/, so that it cannot fall behind what the archive holds.
 file(READ ${top}/README.md readme)
-foreach(text "CircleTour.bas" "TESMO32.lib" "LICENSE")
+file(GLOB_RECURSE shared RELATIVE ${top} ${top}/docs/* ${top}/vba/*)
+foreach(text "TESMO32.lib" "LICENSE" ${shared})
     string(FIND "${readme}" "${text}" at)
     if(at EQUAL -1)
         message(FATAL_ERROR "${ZIP}: README.md does not mention ${text}")
