@@ -3,7 +3,7 @@
 Building the package configures and builds the library with CMake, from
 the source checkout two folders up (or TESMO32_SOURCE_DIR), in setuptools'
 temporary build folder, and copies libtesmo32.so into the package, where
-tesmo32.library_path() finds it.  The wheel is therefore specific to the
+tesmo32.library_path() finds it, and the licence (LICENSE) beside it.  The wheel is therefore specific to the
 platform, though the package holds no compiled Python extension.
 """
 
@@ -37,6 +37,8 @@ class BuildWithLibrary(build_py):
         target = os.path.join(self.build_lib, "tesmo32")
         os.makedirs(target, exist_ok=True)
         shutil.copy2(os.path.join(build, "bin", LIBRARY), os.path.join(target, LIBRARY))
+        # The MIT licence asks for its text in every copy: the wheel carries it.
+        shutil.copy2(os.path.join(SOURCE, "LICENSE"), os.path.join(target, "LICENSE"))
 
 
 class BinaryDistribution(Distribution):

@@ -25,6 +25,14 @@ TESMO32_SOURCE_DIR="$source" "$work/build-venv/bin/python" -m pip wheel \
     --no-build-isolation --no-deps --no-index -w "$work/dist" "$work/package"
 wheel=$(ls "$work"/dist/tesmo32-*.whl)
 echo "built $wheel"
+# The library and the licence's text are inside it.
+"$python" - "$wheel" <<'EOF'
+import sys, zipfile
+wheel = zipfile.ZipFile(sys.argv[1])
+for wanted in ("tesmo32/libtesmo32.so", "tesmo32/LICENSE"):
+    assert wanted in wheel.namelist(), "%s is not in the wheel: %s" % (wanted, wheel.namelist())
+assert wheel.read("tesmo32/LICENSE").startswith(b"MIT License"), "LICENSE is not the MIT licence"
+EOF
 
 # 2. A fresh venv with the wheel installed.
 "$python" -m venv --system-site-packages "$work/venv"
