@@ -2,7 +2,8 @@
 # test-all.sh - build TESMO32 and run every test leg this machine can run.
 #
 #   bash scripts/test-all.sh [leg...]
-#       legs: linux linux-sanitize win32 win64 fuzz coverage
+#       legs: linux linux-sanitize win32 win64 win32-portable win64-portable
+#             fuzz coverage
 #
 # With no argument every leg runs.  It first runs scripts/install-deps.sh for
 # the legs, which, as root on Debian, installs what is missing (compilers,
@@ -10,6 +11,10 @@
 # CMake preset, in build/<leg>.  A leg that cannot run here is skipped with
 # the reason; with CI=true a skipped leg counts as a failure.  The script
 # ends with a summary and exits non-zero when any leg failed.
+#
+# The two portable legs build the Windows DLLs so that they never choose the
+# AVX2 kernels (TESMO_PORTABLE_ONLY), as on a CPU without AVX2, and run the
+# same suite: every result must be the same on that path.
 #
 # Two legs do more than build and test: fuzz runs the libFuzzer harness for
 # a bounded time (TESMO_FUZZ_SECONDS, 120 by default) and fails on any
@@ -21,7 +26,7 @@ set -u -o pipefail
 
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
-all_legs=(linux linux-sanitize win32 win64 fuzz coverage)
+all_legs=(linux linux-sanitize win32 win64 win32-portable win64-portable fuzz coverage)
 if [ $# -gt 0 ]; then
     legs=("$@")
     for leg in "${legs[@]}"; do
@@ -50,7 +55,8 @@ has() {
 
 # scripts/install-deps.sh holds the list of Debian packages for each leg.
 install_note=""
-if ! bash scripts/install-deps.sh "${legs[@]}"; then
+# A portable leg needs what its Windows leg needs.
+if ! bash scripts/install-deps.sh "${legs[@]%-portable}"; then
     install_note="some packages are missing (see scripts/install-deps.sh above)"
     echo "note: $install_note"
 fi
@@ -88,9 +94,9 @@ leg_check() {
             elif ! has gcovr; then
                 skip_reason="gcovr missing"
             fi ;;
-        win32|win64)
+        win32|win64|win32-portable|win64-portable)
             local triplet=i686-w64-mingw32 loader=/usr/lib/wine/wine
-            if [ "$leg" = win64 ]; then
+            if [ "${leg%-portable}" = win64 ]; then
                 triplet=x86_64-w64-mingw32 loader=/usr/lib/wine/wine64
             fi
             if ! has $triplet-g++-win32 && ! has $triplet-g++ && ! has $triplet-g++-posix; then
