@@ -14,10 +14,12 @@
  *   - Every argument is passed by address, inputs as well as outputs, so that
  *     hosts which pass everything by reference can call the library directly.
  *     Numbers are int16_t, the enum value count and visiting order uint16_t,
- *     every real value a 32-bit float.  Arrays belong to the host; the library
- *     reads or writes exactly as many elements as the gene or count says.
- *   - Outputs are written only on success (GetNextPopulation and
- *     GetMaxPopulNum excepted, see there).  A refused call changes nothing,
+ *     every real value a 32-bit float; the generator's state and image sizes
+ *     are int32_t, an image an array of uint8_t.  Arrays belong to the host;
+ *     the library reads or writes exactly as many elements as the gene or
+ *     count says.
+ *   - Outputs are written only on success (GetNextPopulation,
+ *     GetMaxPopulNum and SavePopulation's size excepted, see there).  A refused call changes nothing,
  *     except that the five setters store each argument as soon as it passes
  *     and that a Reproduce refused by its scaling has counted a generation
  *     without change and made the diversity clone's draws (see there).

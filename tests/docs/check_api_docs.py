@@ -7,8 +7,11 @@ into tesmo32-header.txt) has a section headed
 ### `Name` whose prototype, as the header writes it without the export
 macros, appears in the document; no such section names anything else.
 The status table has one row | number | `Name` | ... per status code of
-the header, with the header's number, and no other row.  Prints what
-differs and exits with 1, or exits with 0.
+the header, with the header's number, and no other row.  A row whose
+"Returned by" column names operations (`Name`) names exactly those whose
+section lists the status under "Statuses:"; a row that says it in words
+("every operation that takes a population") is left to the reader.
+Prints what differs and exits with 1, or exits with 0.
 """
 
 import re
@@ -60,6 +63,27 @@ def main(argv):
         if len(re.findall(r"\b%s\b" % name, doc)) < 2 and name != "StatusOk":
             errors.append("%s appears only in the status table: say which operations return it"
                           % name)
+
+    # A row that names its operations names all of them, and only them.
+    listed = {}
+    for section in re.split(r"^###\s+", doc, flags=re.M)[1:]:
+        name = re.match(r"`(\w+)`", section)
+        body = section.split("Statuses:", 1)
+        if name and len(body) == 2:
+            body = re.split(r"^##\s", body[1], flags=re.M)[0]
+            for status in re.findall(r"^- `(Status\w+)`", body, re.M):
+                listed.setdefault(status, set()).add(name.group(1))
+    for number, status, returned in re.findall(
+            r"^\|\s*(\d+)\s*\|\s*`(Status\w+)`\s*\|[^|\n]*\|([^|\n]*)\|\s*$", doc, re.M):
+        named = set(re.findall(r"`(\w+)`", returned))
+        if not named:
+            continue
+        for op in sorted(listed.get(status, set()) - named):
+            errors.append("status table row %s: %s lists %s, the row does not name it"
+                          % (number, op, status))
+        for op in sorted(named - listed.get(status, set())):
+            errors.append("status table row %s names %s, whose section does not list %s"
+                          % (number, op, status))
 
     for error in errors:
         print(error)
