@@ -16,9 +16,10 @@
 # AVX2 kernels (TESMO_PORTABLE_ONLY), as on a CPU without AVX2, and run the
 # same suite: every result must be the same on that path.
 #
-# Two legs do more than build and test: fuzz runs the libFuzzer harness for
-# a bounded time (TESMO_FUZZ_SECONDS, 120 by default) and fails on any
-# finding; coverage runs the whole suite with gcc --coverage and then
+# Two legs do more than build and test: fuzz runs the libFuzzer call
+# harness and then the loader's fuzzer, for a bounded time in all
+# (TESMO_FUZZ_SECONDS, 120 by default: three quarters and a quarter), and
+# fails on any finding; coverage runs the whole suite with gcc --coverage and then
 # cmake/TesmoCoverage.cmake, which fails below 95% of the lines or 90% of
 # the branches of src/.
 
@@ -160,13 +161,16 @@ for leg in "${legs[@]}"; do
     extra=""
     case $leg in
         fuzz)
-            # libFuzzer's closing lines: executions and the corpus it ended with.
-            runlog="build/$leg/fuzz/run.log"
-            if [ -f "$runlog" ]; then
-                execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$runlog" | tail -1)
-                corpus=$(sed -n 's/.*DONE.* corp: \([0-9]*\)\/\([^ ]*\).*/\1 inputs, \2/p' "$runlog" | tail -1)
-                extra="${execs:-?} executions, corpus ${corpus:-?}; "
-            fi ;;
+            # libFuzzer's closing lines: executions and the corpus each
+            # fuzzer ended with (the call harness, then the loader).
+            for name in "" loader-; do
+                runlog="build/$leg/fuzz/${name}run.log"
+                if [ -f "$runlog" ]; then
+                    execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$runlog" | tail -1)
+                    corpus=$(sed -n 's/.*DONE.* corp: \([0-9]*\)\/\([^ ]*\).*/\1 inputs, \2/p' "$runlog" | tail -1)
+                    extra="${extra}${name:+loader: }${execs:-?} executions, corpus ${corpus:-?}; "
+                fi
+            done ;;
         coverage)
             say "$leg: report"
             report="build/$leg/coverage-report.log"

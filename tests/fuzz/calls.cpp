@@ -42,10 +42,12 @@
  * A violation prints what failed and aborts, so libFuzzer reports it with
  * the input that caused it.
  *
- * CI runs the fuzzer for two minutes (ctest test fuzz.run).  A longer run:
+ * CI runs the fuzzer for 90 s of the fuzz leg's two minutes (ctest test
+ * fuzz.run; the loader's fuzzer, loader.cpp, has the rest).  A longer run
+ * (three quarters of the time here, the last quarter the loader's):
  *
  *   cmake --preset fuzz && cmake --build --preset fuzz -j && \
- *     TESMO_FUZZ_SECONDS=3600 ctest --preset fuzz -R fuzz.run
+ *     TESMO_FUZZ_SECONDS=3600 ctest --preset fuzz
  *
  * or call build/fuzz/bin/fuzz_calls with libFuzzer's own options, e.g.
  * `build/fuzz/bin/fuzz_calls build/fuzz/fuzz/corpus tests/fuzz/corpus -max_total_time=3600`
@@ -1755,6 +1757,9 @@ void Reset() {
 
 } // namespace
 
+/* loader.cpp includes this file for its model and checks, and has an
+ * entry point of its own. */
+#ifndef TESMO_FUZZ_CHECKS_ONLY
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     Reset();
     tracing = std::getenv("TESMO_FUZZ_TRACE") != nullptr;
@@ -1766,3 +1771,4 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     Reset();
     return 0;
 }
+#endif
