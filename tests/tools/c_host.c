@@ -39,7 +39,13 @@ static const AnyOperation operations[] = {
     (AnyOperation)&SetStrategy, (AnyOperation)&SetOperators,
     (AnyOperation)&SetEnumOperators, (AnyOperation)&SetDiversity,
     (AnyOperation)&SetExtinction, (AnyOperation)&Reproduce,
-    (AnyOperation)&SetPumpInterval,
+    (AnyOperation)&SetPumpInterval, (AnyOperation)&GetAllFitness,
+    (AnyOperation)&PutAllFitness, (AnyOperation)&GetAllChromosome,
+    (AnyOperation)&PutAllChromosome, (AnyOperation)&GetAllChromosomePool,
+    (AnyOperation)&PutAllChromosomePool, (AnyOperation)&GetAllEnumChromosome,
+    (AnyOperation)&PutAllEnumChromosome, (AnyOperation)&GetGenState,
+    (AnyOperation)&SetGenState, (AnyOperation)&GetPopulationImageSize,
+    (AnyOperation)&SavePopulation, (AnyOperation)&LoadPopulation,
 };
 
 int main(void) {
@@ -48,6 +54,8 @@ int main(void) {
     float x[3] = {0.0f, 3.0f, 3.0f}, y[3] = {0.0f, 0.0f, 4.0f}, length = -1.0f;
     uint16_t order[3] = {0, 1, 2};
     int16_t count = 3;
+    int32_t state = 0, again = 0, bytes = 0;
+    uint8_t image[1] = {0};
     int passed;
 
     for (i = 0; i < sizeof operations / sizeof operations[0]; ++i)
@@ -75,6 +83,17 @@ int main(void) {
     population = -1;
     expect(GetNextPopulation(&population) == StatusOk && population >= 0 && population <= 127,
            "GetNextPopulation names a slot");
+
+    /* The generator's state round trip; a free slot has no image, and an
+     * empty one is no image at all. */
+    expect(GetGenState(&state) == StatusOk && SetGenState(&state) == StatusOk &&
+           GetGenState(&again) == StatusOk && again == state, "GetGenState, SetGenState round trip");
+    bytes = 77;
+    expect(GetPopulationImageSize(&population, &bytes) == StatusBadPopulation && bytes == 77,
+           "GetPopulationImageSize of a free slot refused, output untouched");
+    bytes = 0;
+    expect(LoadPopulation(&population, image, &bytes) == StatusBadImage,
+           "LoadPopulation of 0 bytes refused");
 
     passed = failures == 0;
     printf("%d passed, %d failed\n", passed, 1 - passed);
