@@ -357,8 +357,9 @@ TESMO_API int16_t TESMO_CALL SetExtinction(int16_t *population, int16_t *thresho
  * is untouched), StatusNegativeFitness (a scaled value below 0, a guard no
  * input reaches; the scaled values would be stored).  Refused with either,
  * it has already counted the generation without change and made the
- * diversity clone's draws, so the generator has moved.  After StatusOk the fitness array holds the scaled values of the
- * previous generation: store fresh ones.  A message handler must return:
+ * diversity clone's draws, so the generator has moved.  After StatusOk the
+ * fitness array holds the scaled values of the previous generation: store
+ * fresh ones.  A message handler must return:
  * a longjmp or exception through the pump leaves the population busy and
  * the thread inside the library until it is unloaded. */
 TESMO_API int16_t TESMO_CALL Reproduce(int16_t *population);
@@ -471,7 +472,9 @@ TESMO_API int16_t TESMO_CALL GetPopulationImageSize(int16_t *population, int32_t
 
 /* SavePopulation: write the population's image into buffer[0..size-1] and
  * its size into *capacity.  Only reads the population, so it is served
- * while the population is busy.  Returns StatusOk, StatusBadPopulation,
+ * while the population is busy; but what a message handler saves, and the
+ * generator's state it reads, belong to a call halfway through its work:
+ * no point to resume from.  Returns StatusOk, StatusBadPopulation,
  * StatusBufferTooSmall (*capacity below the size: nothing written to the
  * buffer, the size written to *capacity). */
 TESMO_API int16_t TESMO_CALL SavePopulation(int16_t *population, uint8_t *buffer,
