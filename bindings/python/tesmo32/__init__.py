@@ -32,9 +32,11 @@ value, nothing.
 
 Every operation of the C interface is here: the ones that take a
 population as methods of Population, the others as module functions
-(set_seed, set_pump_interval, next_population, max_population, size_of,
-tour_length and, off Windows, set_message_hook).  Population.save and
-Population.load keep a population as bytes or in a file, and save_run and
+(set_seed, get_gen_state, set_gen_state, set_pump_interval,
+next_population, max_population, size_of, tour_length and, off Windows,
+set_message_hook).  Population.save (GetPopulationImageSize, then
+SavePopulation) and Population.load keep a population as bytes or in a
+file, and save_run and
 load_run put a whole run (every population and the random generator) in
 one file, written atomically.  A status other than StatusOk raises TesmoError,
 which carries the status name and number.  A Population keeps its size and
