@@ -48,9 +48,49 @@ static uint32_t float_bits(float f) {
     return u;
 }
 
+/* path with a suffix of at most four characters, in a new string. */
+static char *beside(const char *path, const char *suffix) {
+    size_t length = strlen(path) + 5;
+    char *name = malloc(length);
+    if (name) snprintf(name, length, "%s%s", path, suffix);
+    return name;
+}
+
+#ifdef _WIN32
+static int exists(const char *path) {
+    FILE *f = fopen(path, "rb");
+    if (!f) return 0;
+    fclose(f);
+    return 1;
+}
+#endif
+
+/* Puts the complete file tmp in the place of path.  POSIX renames over
+ * the old file in one step.  Windows renames only onto a free name, so
+ * there the old file first steps aside to path.old and is removed once the
+ * new one is in place: at every moment either path or, when path is
+ * missing, path.old is a whole checkpoint (checkpoint_read falls back to
+ * it).  A path.old that is the only checkpoint left (path missing) stays
+ * until the new file has taken the place of path; after that it is
+ * removed on every system. */
+static int replace(const char *tmp, const char *path) {
+    char *old = beside(path, ".old");
+    int ok = old != NULL;
+#ifdef _WIN32
+    if (ok && exists(path)) {
+        remove(old); /* older than path */
+        ok = rename(path, old) == 0;
+    }
+#endif
+    if (ok) ok = rename(tmp, path) == 0;
+    if (ok) remove(old); /* stale now, on any system */
+    free(old);
+    return ok;
+}
+
 int checkpoint_write(const char *path, int16_t p, const DemoState *s) {
     int32_t size, state;
-    size_t total, tmp_length = strlen(path) + 5;
+    size_t total;
     unsigned char *b, *at;
     char *tmp;
     FILE *f;
@@ -61,7 +101,7 @@ int checkpoint_write(const char *path, int16_t p, const DemoState *s) {
     }
     total = 16 + 8 + (size_t)size + 4 + HOST_BYTES + 4;
     b = malloc(total);
-    tmp = malloc(tmp_length);
+    tmp = beside(path, ".tmp");
     if (!b || !tmp) {
         free(b);
         free(tmp);
@@ -98,17 +138,12 @@ int checkpoint_write(const char *path, int16_t p, const DemoState *s) {
     at = put(at, float_bits(s->last_best), 4);
     put(at, crc32(b, total - 4), 4);
 
-    /* A temporary file beside the target, renamed over it: the checkpoint
-     * is the old one or the new one, never a part.  Windows renames only
-     * onto a free name, so there the old file goes first. */
-    snprintf(tmp, tmp_length, "%s.tmp", path);
+    /* A temporary file beside the target, complete before it replaces the
+     * old one: the checkpoint is the old one or the new one, never a part. */
     f = fopen(tmp, "wb");
     ok = f && fwrite(b, 1, total, f) == total;
     if (f && fclose(f) != 0) ok = 0;
-#ifdef _WIN32
-    if (ok) remove(path);
-#endif
-    if (ok && rename(tmp, path) != 0) ok = 0;
+    if (ok) ok = replace(tmp, path);
     if (!ok) remove(tmp);
     free(b);
     free(tmp);
@@ -122,6 +157,14 @@ int checkpoint_read(const char *path, int16_t *p, DemoState *s, const char **why
     FILE *f = fopen(path, "rb");
     int16_t status;
     *why = "cannot be read";
+    if (!f && errno == ENOENT) {
+        /* Missing: a replacement on Windows was cut short after the old
+         * file stepped aside (see replace), which left it as path.old. */
+        char *old = beside(path, ".old");
+        if (old && (f = fopen(old, "rb")) != NULL)
+            fprintf(stderr, "tesmo-demo: %s is missing; resuming from %s\n", path, old);
+        free(old);
+    }
     if (f && fseek(f, 0, SEEK_END) == 0) length = ftell(f);
     if (length >= 0 && fseek(f, 0, SEEK_SET) == 0 && (b = malloc((size_t)length + 1)) &&
         fread(b, 1, (size_t)length, f) != (size_t)length)

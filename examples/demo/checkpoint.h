@@ -19,12 +19,15 @@ typedef struct {
 } DemoState;
 
 /* Write population p, the generator's state and *s to path, replacing it
- * whole (a temporary file renamed over it).  Returns 0, or -1 with errno
- * telling why. */
+ * whole: a temporary file, complete before it takes path's place (renamed
+ * over it; on Windows the old file steps aside to path.old until then).
+ * Returns 0, or -1 with errno telling why. */
 int checkpoint_write(const char *path, int16_t p, const DemoState *s);
 
 /* Read a checkpoint: load its population under its number (*p) and
- * restore the generator.  Returns 0, or -1 with a reason in *why. */
+ * restore the generator.  When path is missing, path.old (what an
+ * interrupted replacement leaves) is read instead, with a note on stderr.
+ * Returns 0, or -1 with a reason in *why. */
 int checkpoint_read(const char *path, int16_t *p, DemoState *s, const char **why);
 
 #endif

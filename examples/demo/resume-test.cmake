@@ -8,7 +8,10 @@
 # it prints (putting a run aside changes nothing); --resume of its last
 # checkpoint then prints a header naming where it resumed, and every line
 # after it is the uninterrupted run's from that generation on, the results
-# and the summary included.  A damaged checkpoint, a missing one and
+# and the summary included.  The checkpoint is replaced whole, with nothing
+# left beside it (a run.ckpt.old that an interrupted replacement left is
+# removed once the new file is in place), and the last case resumes from
+# run.ckpt.old when run.ckpt is missing.  A damaged checkpoint, a missing one and
 # options given beside --resume are refused with a message on stderr.
 # EMULATOR runs Windows programs (wine); several words are separated with |.
 cmake_minimum_required(VERSION 3.25)
@@ -46,6 +49,11 @@ foreach(case IN LISTS cases)
     if(NOT rc EQUAL 0)
         message(FATAL_ERROR "tesmo-demo ${shown} exited with ${rc}\n${whole}${err}")
     endif()
+    # As an interrupted replacement on Windows leaves it: the old file
+    # moved aside to run.ckpt.old, no run.ckpt.  It stays until the first
+    # checkpoint is in place, and is then removed.
+    file(REMOVE ${WORK}/run.ckpt)
+    file(WRITE ${WORK}/run.ckpt.old "an earlier checkpoint\n")
     run_demo(kept err rc ${args} --checkpoint run.ckpt)
     if(NOT rc EQUAL 0 OR NOT kept STREQUAL whole)
         file(WRITE ${WORK}/whole.txt "${whole}")
@@ -53,7 +61,23 @@ foreach(case IN LISTS cases)
         message(FATAL_ERROR "tesmo-demo ${shown} --checkpoint exited with ${rc} or printed "
             "other text than without it: see ${WORK}\n${err}")
     endif()
+    # The checkpoint is replaced whole each time: nothing is left beside it.
+    foreach(left run.ckpt.tmp run.ckpt.old)
+        if(EXISTS ${WORK}/${left} OR NOT EXISTS ${WORK}/run.ckpt)
+            message(FATAL_ERROR "tesmo-demo ${shown} --checkpoint left ${left} or no run.ckpt")
+        endif()
+    endforeach()
+    # The last case resumes from run.ckpt.old, with run.ckpt missing.
+    set(aside FALSE)
+    list(GET cases -1 last)
+    if(case STREQUAL last)
+        set(aside TRUE)
+        file(RENAME ${WORK}/run.ckpt ${WORK}/run.ckpt.old)
+    endif()
     run_demo(resumed err rc --resume run.ckpt)
+    if(aside AND NOT err MATCHES "run.ckpt is missing; resuming from run.ckpt.old")
+        message(FATAL_ERROR "tesmo-demo --resume did not say it fell back to run.ckpt.old:\n${err}")
+    endif()
     if(NOT rc EQUAL 0 OR NOT resumed MATCHES "^TESMO32 demo, seed [0-9]+, resumed at ([a-z]+) generation ([0-9]+)\n")
         message(FATAL_ERROR "tesmo-demo --resume exited with ${rc}:\n${resumed}${err}")
     endif()
