@@ -52,7 +52,8 @@
  *   process, so the library serves one thread at a time.  While a call is
  *   in progress on one thread (including its message handlers' nested
  *   calls), a call from any other thread changes nothing, writes no output
- *   and returns StatusOtherThread; the host may retry it.  Calls that
+ *   and returns StatusOtherThread; the host may retry it (this holds for
+ *   every operation, those that say "Always StatusOk" too).  Calls that
  *   follow one another from different threads are served normally.
  */
 #ifndef TESMO32_H
