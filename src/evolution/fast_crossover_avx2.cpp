@@ -2,8 +2,12 @@
  * fast_crossover_avx2.cpp - pool crossover with the firing/cut chain
  * solved 64 draws at a time (32 on i686; AVX2 path).
  *
- * Per chunk of 256 draws: the raw draws come from the AVX2 batch kernel;
- * for every draw one byte says "this draw, taken as a firing draw, does
+ * On x86-64 the raw draws are made in registers (the lanes of RawLanes),
+ * 32 ahead of the group of 64 that turns them into bytes, and the bytes
+ * wait for the mix per chunk of 1024 draws: a buffer of raw draws and a
+ * chunk of 256 cost 10 % of the call.  On i686, whose eight vector
+ * registers cannot hold the lanes beside the work, a chunk of 256 raw
+ * draws comes from the AVX2 batch kernel.  Then, for every draw one byte says "this draw, taken as a firing draw, does
  * not fire" (bit 7) or else the cut that the following draw gives (bits
  * 0..4); CutDraws tells which draws really are firing draws; a shuffle per
  * 8 draws packs the bytes of the firing draws into one byte per element;
@@ -156,8 +160,25 @@ TESMO_AVX2 inline uint32_t LowestBit(uint64_t w) { return (uint32_t)__builtin_ct
 constexpr uint32_t kGroupDraws = 8 * sizeof(GroupWord);
 constexpr uint32_t kGroupHalves = kGroupDraws / 32; /* 32 draws: one vector of bytes */
 
+#if !defined(__i386__)
+/* The next 32 raw draws of the lanes (doubled form, as RawLanesNext keeps
+ * them), 16 per vector in draw order; the lanes step 32 draws on. */
+TESMO_AVX2 inline void NextRaw(__m256i *x, __m256i stepA, __m256i stepC, __m256i *lo, __m256i *hi) {
+    __m256i r[4];
+#pragma GCC unroll 4
+    for (int v = 0; v < 4; ++v) {
+        r[v] = _mm256_srli_epi32(x[v], 17);
+        x[v] = _mm256_add_epi32(_mm256_mullo_epi32(x[v], stepA), stepC);
+    }
+    *lo = _mm256_packus_epi32(r[0], r[1]);
+    *hi = _mm256_packus_epi32(r[2], r[3]);
+}
+
+#endif
+
 } // namespace
 
+#if defined(__i386__)
 TESMO_AVX2 uint32_t CrossRunAvx2(unsigned char *child, const unsigned char *a,
                                  const unsigned char *b, uint32_t count, uint32_t codeBytes,
                                  int32_t limit, uint32_t state) {
@@ -248,6 +269,109 @@ TESMO_AVX2 uint32_t CrossRunAvx2(unsigned char *child, const unsigned char *a,
         RawLanesNext(lanes, raw + 32, kChunk);
     }
 }
+
+#else
+TESMO_AVX2 uint32_t CrossRunAvx2(unsigned char *child, const unsigned char *a,
+                                 const unsigned char *b, uint32_t count, uint32_t codeBytes,
+                                 int32_t limit, uint32_t state) {
+    if (count == 0) return state;
+    /* The draws are made in registers, 32 ahead of the group that uses
+     * them, so a chunk only bounds the element bytes that wait for the
+     * mix: 1024 draws, two mixes for 1000 elements. */
+    constexpr uint32_t kChunk = 1024;
+    /* A chunk's elements, leftovers, and slack for whole-vector copies. */
+    unsigned char elementBytes[kChunk + 32 + 40];
+    uint32_t pending = 0;  /* element bytes waiting in elementBytes */
+    uint32_t first = 0;    /* the element of elementBytes[0] */
+    uint32_t produced = 0; /* elements whose byte is known */
+    uint32_t carry = 0;    /* draw 0 of the chunk is a cut */
+    const uint32_t shift = CutShift(codeBytes);
+    const __m128i shiftCount = _mm_cvtsi32_si128((int)shift);
+    const __m256i limit16 = _mm256_set1_epi16((short)limit);
+    const __m256i unfired = _mm256_set1_epi16(0x80);
+    RawLanes lanes;
+    RawLanesStart(lanes, state);
+    __m256i lane[4];
+#pragma GCC unroll 4
+    for (int v = 0; v < 4; ++v) lane[v] = _mm256_load_si256((const __m256i *)(lanes.y + 8 * v));
+    const __m256i stepA = _mm256_set1_epi32((int)kJumps.small[32].a);
+    const __m256i stepC = _mm256_set1_epi32((int)(2u * kJumps.small[32].c));
+    /* cur: the 32 draws of this half, 16 per vector; next: the 32 after. */
+    __m256i cur0, cur1, next0, next1;
+    NextRaw(lane, stepA, stepC, &cur0, &cur1);
+    NextRaw(lane, stepA, stepC, &next0, &next1);
+    const Jump chunkJump = JumpOf(kChunk);
+    for (uint32_t s = state;; s = chunkJump.Apply(s)) {
+        uint32_t consumed = kChunk;
+        bool last = false;
+        for (uint32_t w = 0; w < kChunk / kGroupDraws && !last; ++w) {
+            /* The bytes of the group's draws, kept in registers for the
+             * compaction below. */
+            __m256i bytes[kGroupHalves];
+            GroupWord fires = 0;
+#pragma GCC unroll 2
+            for (uint32_t h = 0; h < kGroupHalves; ++h) {
+                /* r: draws 0..31 of the half; n: draws 1..32, whose cuts
+                 * the bytes of draws 0..31 carry. */
+                const __m256i r0 = cur0, r1 = cur1;
+                const __m256i n0 = _mm256_alignr_epi8(_mm256_permute2x128_si256(cur0, cur1, 0x21), cur0, 2);
+                const __m256i n1 = _mm256_alignr_epi8(_mm256_permute2x128_si256(cur1, next0, 0x21), cur1, 2);
+                __m256i c0 = _mm256_srl_epi16(n0, shiftCount);
+                __m256i c1 = _mm256_srl_epi16(n1, shiftCount);
+                cur0 = next0;
+                cur1 = next1;
+                NextRaw(lane, stepA, stepC, &next0, &next1);
+                __m256i e0 = _mm256_or_si256(c0, _mm256_and_si256(_mm256_cmpgt_epi16(r0, limit16), unfired));
+                __m256i e1 = _mm256_or_si256(c1, _mm256_and_si256(_mm256_cmpgt_epi16(r1, limit16), unfired));
+                bytes[h] = _mm256_permute4x64_epi64(_mm256_packus_epi16(e0, e1), 0xD8);
+                fires |= (GroupWord)(uint32_t)_mm256_movemask_epi8(bytes[h]) << (32 * h % kGroupDraws);
+            }
+            fires = (GroupWord)~fires;
+            GroupWord elements = (GroupWord)~CutDraws(fires, carry, &carry);
+            const uint32_t have = BitCount(elements);
+            const uint32_t need = count - produced;
+            if (have >= need) {
+                GroupWord m = elements;
+                for (uint32_t k = 1; k < need; ++k) m &= m - 1;
+                const uint32_t p = LowestBit(m);
+                elements &= p == kGroupDraws - 1 ? (GroupWord)~(GroupWord)0 : ((GroupWord)2 << p) - 1;
+                consumed = kGroupDraws * w + p + 1 + (uint32_t)((fires >> p) & 1u);
+                last = true;
+            }
+            produced += last ? need : have;
+#pragma GCC unroll 4
+            for (uint32_t q = 0; q < 2 * kGroupHalves; ++q) {
+                const __m128i x = q % 2 == 0 ? _mm256_castsi256_si128(bytes[q / 2])
+                                             : _mm256_extracti128_si256(bytes[q / 2], 1);
+                const uint32_t m0 = (uint32_t)(elements >> (16 * q)) & 0xFFu;
+                const uint32_t m1 = (uint32_t)(elements >> (16 * q + 8)) & 0xFFu;
+                _mm_storel_epi64((__m128i *)(elementBytes + pending),
+                                 _mm_shuffle_epi8(x, _mm_loadl_epi64((const __m128i *)kCompact.index[m0])));
+                pending += kCompact.count[m0];
+                _mm_storel_epi64((__m128i *)(elementBytes + pending),
+                                 _mm_shuffle_epi8(_mm_srli_si128(x, 8),
+                                                  _mm_loadl_epi64((const __m128i *)kCompact.index[m1])));
+                pending += kCompact.count[m1];
+            }
+        }
+        const uint32_t o = first * codeBytes;
+        const uint32_t done = MixVectors(child + o, a + o, b + o, elementBytes, pending, codeBytes);
+        first += done;
+        pending -= done;
+        /* Fewer than 32 wait: one vector moves them to the front. */
+        _mm256_storeu_si256((__m256i *)elementBytes,
+                            _mm256_loadu_si256((const __m256i *)(elementBytes + done)));
+        if (last) {
+            for (uint32_t k = 0; k < pending; ++k) {
+                const uint32_t at = (first + k) * codeBytes;
+                MixOne(child + at, a + at, b + at, elementBytes[k], codeBytes);
+            }
+            return AdvanceState(s, consumed);
+        }
+    }
+}
+
+#endif
 
 } // namespace tesmo::fast
 
