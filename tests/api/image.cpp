@@ -17,21 +17,13 @@
 #include <vector>
 
 #include "check.h"
+#include "crc32.h"
 #include "tesmo32.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-/* CRC-32 written out bit by bit, independent of the library's table. */
-uint32_t Crc(const uint8_t *p, size_t n) {
-    uint32_t c = 0xFFFFFFFFu;
-    for (size_t i = 0; i < n; ++i) {
-        c ^= p[i];
-        for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
-    }
-    return ~c;
-}
 
 uint32_t Get(const Bytes &b, size_t at, int width) {
     uint32_t v = 0;
@@ -41,7 +33,7 @@ uint32_t Get(const Bytes &b, size_t at, int width) {
 void Set(Bytes &b, size_t at, int width, uint32_t v) {
     for (int k = 0; k < width; ++k) b[at + k] = (uint8_t)(v >> (8 * k));
 }
-void Reseal(Bytes &b) { Set(b, b.size() - 4, 4, Crc(b.data(), b.size() - 4)); }
+void Reseal(Bytes &b) { Set(b, b.size() - 4, 4, check::Crc32(b.data(), b.size() - 4)); }
 uint32_t Bits(float f) { return check::FloatBits(f); }
 
 int16_t P = 5;
@@ -141,9 +133,9 @@ TEST_CASE(the_layout_is_the_documented_one) {
     int16_t e = 0;
     GetEnumChromosome(&P, &i, &e, symbols);
     for (int j = 0; j < 5; ++j) CHECK_EQ(Get(b, kEnumCodes + 20 + 2 * j, 2), symbols[j]);
-    CHECK_EQ(Get(b, kCrc, 4), Crc(b.data(), kCrc));
+    CHECK_EQ(Get(b, kCrc, 4), check::Crc32(b.data(), kCrc));
     const char *nine = "123456789";
-    CHECK_EQ(Crc((const uint8_t *)nine, 9), 0xCBF43926u);
+    CHECK_EQ(check::Crc32((const uint8_t *)nine, 9), 0xCBF43926u);
     KillPopulation(&P);
 }
 

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "check.h"
+#include "crc32.h"
 #include "resume_scenario.h"
 #include "tesmo32.h"
 
@@ -35,14 +36,6 @@ const uint64_t kExpectedDigest = 0x10188315d9b6ac07ull;
 
 /* ---- Run files ------------------------------------------------------------ */
 
-uint32_t Crc(const uint8_t *p, size_t n) {
-    uint32_t c = 0xFFFFFFFFu;
-    for (size_t i = 0; i < n; ++i) {
-        c ^= p[i];
-        for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
-    }
-    return ~c;
-}
 void Put(std::vector<uint8_t> &b, uint32_t v, int width) {
     for (int k = 0; k < width; ++k) b.push_back((uint8_t)(v >> (8 * k)));
 }
@@ -71,13 +64,13 @@ std::vector<uint8_t> Encode(const RunFile &r) {
         b.insert(b.end(), r.images[k].begin(), r.images[k].end());
     }
     Put(b, 0, 4); /* no host data */
-    Put(b, Crc(b.data(), b.size()), 4);
+    Put(b, check::Crc32(b.data(), b.size()), 4);
     return b;
 }
 
 bool Decode(const std::vector<uint8_t> &b, RunFile *r) {
     if (b.size() < 20 || std::memcmp(b.data(), "TESMORUN", 8) != 0 || Get(b, 8, 2) != 1 ||
-        Get(b, b.size() - 4, 4) != Crc(b.data(), b.size() - 4))
+        Get(b, b.size() - 4, 4) != check::Crc32(b.data(), b.size() - 4))
         return false;
     const uint32_t count = Get(b, 10, 2);
     r->state = (int32_t)Get(b, 12, 4);
