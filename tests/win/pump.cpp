@@ -10,6 +10,7 @@
 #include <initializer_list>
 
 #include "check.h"
+#include "message_window.h"
 #include "tesmo32.h"
 
 namespace {
@@ -44,13 +45,7 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
 HWND MessageWindow() {
     static HWND hwnd = nullptr;
     if (hwnd) return hwnd;
-    WNDCLASSA wc = {};
-    wc.lpfnWndProc = WindowProc;
-    wc.hInstance = GetModuleHandleA(nullptr);
-    wc.lpszClassName = "TesmoPumpTest";
-    RegisterClassA(&wc);
-    hwnd = CreateWindowExA(0, wc.lpszClassName, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                           wc.hInstance, nullptr);
+    hwnd = check::MakeMessageWindow("TesmoPumpTest", WindowProc);
     return hwnd;
 }
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "check.h"
+#include "message_window.h"
 #include "reentry_sweep.h"
 #include "tesmo32.h"
 
@@ -38,13 +39,7 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
 
 HWND Window() {
     if (window) return window;
-    WNDCLASSA wc = {};
-    wc.lpfnWndProc = WindowProc;
-    wc.hInstance = GetModuleHandleA(nullptr);
-    wc.lpszClassName = "TesmoReentryTest";
-    RegisterClassA(&wc);
-    window = CreateWindowExA(0, wc.lpszClassName, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                             wc.hInstance, nullptr);
+    window = check::MakeMessageWindow("TesmoReentryTest", WindowProc);
     return window;
 }
 

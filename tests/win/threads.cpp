@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "check.h"
+#include "message_window.h"
 #include "threads_scenario.h"
 
 namespace threads {
@@ -53,13 +54,7 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
 
 HWND Window() {
     if (window) return window;
-    WNDCLASSA wc = {};
-    wc.lpfnWndProc = WindowProc;
-    wc.hInstance = GetModuleHandleA(nullptr);
-    wc.lpszClassName = "TesmoThreadsTest";
-    RegisterClassA(&wc);
-    window = CreateWindowExA(0, wc.lpszClassName, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                             wc.hInstance, nullptr);
+    window = check::MakeMessageWindow("TesmoThreadsTest", WindowProc);
     return window;
 }
 } // namespace
