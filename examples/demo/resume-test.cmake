@@ -25,15 +25,7 @@ string(REPLACE "|" ";" runner "${EMULATOR}")
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 
-function(run_demo out err rc)
-    execute_process(COMMAND ${runner} ${DEMO} ${ARGN}
-        WORKING_DIRECTORY ${WORK}
-        OUTPUT_VARIABLE o ERROR_VARIABLE e RESULT_VARIABLE r)
-    string(REPLACE "\r" "" o "${o}")
-    set(${out} "${o}" PARENT_SCOPE)
-    set(${err} "${e}" PARENT_SCOPE)
-    set(${rc} "${r}" PARENT_SCOPE)
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/run-demo.cmake)
 
 # One problem to its generation limit, and all three; under an emulator,
 # where every start costs seconds, the second alone (it resumes in the

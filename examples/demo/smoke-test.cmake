@@ -24,15 +24,7 @@ file(MAKE_DIRECTORY ${WORK})
 # opens as well as a Linux one.
 set(args --seed 7 --generations 40 --population 60 --svg demo.svg)
 
-function(run_demo out err rc)
-    execute_process(COMMAND ${runner} ${DEMO} ${ARGN}
-        WORKING_DIRECTORY ${WORK}
-        OUTPUT_VARIABLE o ERROR_VARIABLE e RESULT_VARIABLE r)
-    string(REPLACE "\r" "" o "${o}")
-    set(${out} "${o}" PARENT_SCOPE)
-    set(${err} "${e}" PARENT_SCOPE)
-    set(${rc} "${r}" PARENT_SCOPE)
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/run-demo.cmake)
 
 run_demo(first first_err rc ${args})
 if(NOT rc EQUAL 0)
