@@ -62,6 +62,7 @@
 #include <cstring>
 #include <vector>
 
+#include "../crc32.h"
 #include "platform/platform.h"
 #include "tesmo32.h"
 
@@ -1419,20 +1420,12 @@ uint32_t ImageU32(const std::vector<uint8_t> &b, size_t at) {
     return ImageU16(b, at) | ImageU16(b, at + 2) << 16;
 }
 float ImageF32(const std::vector<uint8_t> &b, size_t at) { return Float(ImageU32(b, at)); }
-uint32_t ImageCrc(const uint8_t *p, size_t n) {
-    uint32_t c = 0xFFFFFFFFu;
-    for (size_t i = 0; i < n; ++i) {
-        c ^= p[i];
-        for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
-    }
-    return ~c;
-}
 
 bool ReadImage(const std::vector<uint8_t> &b, Population *m) {
     const size_t size = b.size();
     if (size < 80 || std::memcmp(b.data(), "TESMOPOP", 8) != 0 || ImageU16(b, 8) != 1 ||
         ImageU16(b, 10) != 0 || ImageU32(b, 12) != size ||
-        ImageCrc(b.data(), size - 4) != ImageU32(b, size - 4))
+        check::Crc32(b.data(), size - 4) != ImageU32(b, size - 4))
         return false;
     *m = Population{};
     m->inUse = true;
@@ -1599,7 +1592,7 @@ void ImageOp() {
         /* Put the size and the CRC right, so the fields must be checked. */
         const uint32_t n = (uint32_t)image.size();
         for (int k = 0; k < 4; ++k) image[12 + k] = (uint8_t)(n >> (8 * k));
-        const uint32_t crc = ImageCrc(image.data(), n - 4);
+        const uint32_t crc = check::Crc32(image.data(), n - 4);
         for (int k = 0; k < 4; ++k) image[n - 4 + k] = (uint8_t)(crc >> (8 * k));
     }
 

@@ -67,7 +67,7 @@ void Run(const uint8_t *data, size_t size) {
     if (fix < 192 && image.size() >= 80) {
         const uint32_t n = (uint32_t)image.size();
         for (int k = 0; k < 4; ++k) image[12 + k] = (uint8_t)(n >> (8 * k));
-        const uint32_t crc = ImageCrc(image.data(), n - 4);
+        const uint32_t crc = check::Crc32(image.data(), n - 4);
         for (int k = 0; k < 4; ++k) image[n - 4 + k] = (uint8_t)(crc >> (8 * k));
     }
     int16_t seed = 1234;
