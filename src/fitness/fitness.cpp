@@ -11,18 +11,11 @@
 #include <cstring>
 
 #include "limits.h"
+#include "frame/checks.h"
 #include "frame/frame.h"
 #include "population/record.h"
 #include "population/storage.h"
 #include "platform/call_guard.h"
-
-namespace tesmo {
-
-static StatusCode CheckIndividual(int p, int i) {
-    return i < 0 || i >= CurrentRecord(p).populationSize ? StatusBadIndividual : StatusOk;
-}
-
-} // namespace tesmo
 
 using namespace tesmo;
 

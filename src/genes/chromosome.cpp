@@ -13,6 +13,7 @@
 #include <cmath>
 
 #include "limits.h"
+#include "frame/checks.h"
 #include "frame/frame.h"
 #include "genes/encoding.h"
 #include "genes/fill.h"
@@ -20,18 +21,6 @@
 #include "population/record.h"
 #include "population/storage.h"
 #include "platform/call_guard.h"
-
-namespace tesmo {
-
-/* The common validation of Get and Put: individual, then chromosome. */
-static StatusCode CheckIndividualAndChromosome(int p, int i, int c) {
-    const PopulationRecord &r = CurrentRecord(p);
-    if (i < 0 || i >= r.populationSize) return StatusBadIndividual;
-    if (c < 0 || c >= r.chromosomeCount) return StatusBadChromosome;
-    return StatusOk;
-}
-
-} // namespace tesmo
 
 using namespace tesmo;
 
@@ -96,7 +85,8 @@ extern "C" TESMO_API int16_t TESMO_CALL GetChromosome(int16_t *population, int16
     TESMO_ENTER();
     int p = *population, i = *individual, c = *chromosome;
     if (StatusCode s = CheckReadablePopulation(p)) return s;
-    if (StatusCode s = CheckIndividualAndChromosome(p, i, c)) return s;
+    if (StatusCode s = CheckIndividual(p, i)) return s;
+    if (StatusCode s = CheckChromosome(p, c)) return s;
     LockedPopulation view(p);
     const ChromosomeDescriptor &d = view->curChromosomes[c];
     uint32_t w = CodeBytes(d.resolution);
@@ -110,7 +100,8 @@ extern "C" TESMO_API int16_t TESMO_CALL PutChromosome(int16_t *population, int16
     int p = *population, i = *individual, c = *chromosome;
     float v = *value;
     if (StatusCode s = CheckWritablePopulation(p)) return s;
-    if (StatusCode s = CheckIndividualAndChromosome(p, i, c)) return s;
+    if (StatusCode s = CheckIndividual(p, i)) return s;
+    if (StatusCode s = CheckChromosome(p, c)) return s;
     LockedPopulation view(p);
     const ChromosomeDescriptor &d = view->curChromosomes[c];
     uint32_t w = CodeBytes(d.resolution);

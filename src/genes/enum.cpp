@@ -15,6 +15,7 @@
 #include <cstring>
 
 #include "limits.h"
+#include "frame/checks.h"
 #include "frame/frame.h"
 #include "population/random.h"
 #include "population/record.h"
@@ -22,13 +23,6 @@
 #include "platform/call_guard.h"
 
 namespace tesmo {
-
-static StatusCode CheckIndividualAndEnum(int p, int i, int e) {
-    const PopulationRecord &r = CurrentRecord(p);
-    if (i < 0 || i >= r.populationSize) return StatusBadIndividual;
-    if (e < 0 || e >= r.enumCount) return StatusBadEnumChromosome;
-    return StatusOk;
-}
 
 static uint32_t SequenceModulus(uint32_t valueCount) {
     uint32_t m = 1;
@@ -101,7 +95,8 @@ extern "C" TESMO_API int16_t TESMO_CALL GetEnumChromosome(int16_t *population, i
     TESMO_ENTER();
     int p = *population, i = *individual, e = *number;
     if (StatusCode s = CheckReadablePopulation(p)) return s;
-    if (StatusCode s = CheckIndividualAndEnum(p, i, e)) return s;
+    if (StatusCode s = CheckIndividual(p, i)) return s;
+    if (StatusCode s = CheckEnum(p, e)) return s;
     LockedPopulation view(p);
     const EnumDescriptor &d = view->curEnums[e];
     const unsigned char *src = view->curBase + d.dataOffset + 2u * (uint32_t)i * d.length;
@@ -114,7 +109,8 @@ extern "C" TESMO_API int16_t TESMO_CALL PutEnumChromosome(int16_t *population, i
     TESMO_ENTER();
     int p = *population, i = *individual, e = *number;
     if (StatusCode s = CheckWritablePopulation(p)) return s;
-    if (StatusCode s = CheckIndividualAndEnum(p, i, e)) return s;
+    if (StatusCode s = CheckIndividual(p, i)) return s;
+    if (StatusCode s = CheckEnum(p, e)) return s;
     LockedPopulation view(p);
     const EnumDescriptor &d = view->curEnums[e];
     unsigned char *dst = view->curBase + d.dataOffset + 2u * (uint32_t)i * d.length;
@@ -128,8 +124,7 @@ extern "C" TESMO_API int16_t TESMO_CALL GetEnumChromosomeParm(int16_t *populatio
     TESMO_ENTER();
     int p = *population, e = *number;
     if (StatusCode s = CheckReadablePopulation(p)) return s;
-    const PopulationRecord &r = CurrentRecord(p);
-    if (e < 0 || e >= r.enumCount) return StatusBadEnumChromosome;
+    if (StatusCode s = CheckEnum(p, e)) return s;
     LockedPopulation view(p);
     *valueCount = view->curEnums[e].valueCount;
     *length = view->curEnums[e].length;

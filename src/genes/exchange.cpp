@@ -16,6 +16,7 @@
  */
 #include <cstring>
 
+#include "frame/checks.h"
 #include "frame/frame.h"
 #include "genes/encoding.h"
 #include "population/record.h"
@@ -30,7 +31,7 @@ extern "C" TESMO_API int16_t TESMO_CALL GetAllChromosome(int16_t *population, in
     int p = *population, c = *chromosome;
     if (StatusCode s = CheckReadablePopulation(p)) return s;
     const PopulationRecord &r = CurrentRecord(p);
-    if (c < 0 || c >= r.chromosomeCount) return StatusBadChromosome;
+    if (StatusCode s = CheckChromosome(p, c)) return s;
     LockedPopulation view(p);
     const ChromosomeDescriptor &d = view->curChromosomes[c];
     const uint32_t w = CodeBytes(d.resolution);
@@ -45,7 +46,7 @@ extern "C" TESMO_API int16_t TESMO_CALL PutAllChromosome(int16_t *population, in
     int p = *population, c = *chromosome;
     if (StatusCode s = CheckWritablePopulation(p)) return s;
     const PopulationRecord &r = CurrentRecord(p);
-    if (c < 0 || c >= r.chromosomeCount) return StatusBadChromosome;
+    if (StatusCode s = CheckChromosome(p, c)) return s;
     LockedPopulation view(p);
     const ChromosomeDescriptor &d = view->curChromosomes[c];
     const int n = r.populationSize;
@@ -63,7 +64,7 @@ extern "C" TESMO_API int16_t TESMO_CALL GetAllChromosomePool(int16_t *population
     int p = *population, q = *pool;
     if (StatusCode s = CheckReadablePopulation(p)) return s;
     const PopulationRecord &r = CurrentRecord(p);
-    if (q < 0 || q >= r.poolCount) return StatusBadPool;
+    if (StatusCode s = CheckPool(p, q)) return s;
     LockedPopulation view(p);
     const PoolDescriptor &d = view->curPools[q];
     const uint32_t w = CodeBytes(d.resolution);
@@ -80,7 +81,7 @@ extern "C" TESMO_API int16_t TESMO_CALL PutAllChromosomePool(int16_t *population
     int p = *population, q = *pool;
     if (StatusCode s = CheckWritablePopulation(p)) return s;
     const PopulationRecord &r = CurrentRecord(p);
-    if (q < 0 || q >= r.poolCount) return StatusBadPool;
+    if (StatusCode s = CheckPool(p, q)) return s;
     LockedPopulation view(p);
     const PoolDescriptor &d = view->curPools[q];
     const uint32_t count = (uint32_t)r.populationSize * (uint32_t)d.elementCount;
@@ -101,7 +102,7 @@ extern "C" TESMO_API int16_t TESMO_CALL GetAllEnumChromosome(int16_t *population
     int p = *population, e = *number;
     if (StatusCode s = CheckReadablePopulation(p)) return s;
     const PopulationRecord &r = CurrentRecord(p);
-    if (e < 0 || e >= r.enumCount) return StatusBadEnumChromosome;
+    if (StatusCode s = CheckEnum(p, e)) return s;
     LockedPopulation view(p);
     const EnumDescriptor &d = view->curEnums[e];
     std::memcpy(symbols, view->curBase + d.dataOffset, 2u * d.length * (uint32_t)r.populationSize);
@@ -114,7 +115,7 @@ extern "C" TESMO_API int16_t TESMO_CALL PutAllEnumChromosome(int16_t *population
     int p = *population, e = *number;
     if (StatusCode s = CheckWritablePopulation(p)) return s;
     const PopulationRecord &r = CurrentRecord(p);
-    if (e < 0 || e >= r.enumCount) return StatusBadEnumChromosome;
+    if (StatusCode s = CheckEnum(p, e)) return s;
     LockedPopulation view(p);
     const EnumDescriptor &d = view->curEnums[e];
     std::memcpy(view->curBase + d.dataOffset, symbols, 2u * d.length * (uint32_t)r.populationSize);

@@ -15,6 +15,7 @@
 #include <cmath>
 
 #include "limits.h"
+#include "frame/checks.h"
 #include "frame/frame.h"
 #include "genes/encoding.h"
 #include "genes/fill.h"
@@ -23,17 +24,6 @@
 #include "population/record.h"
 #include "population/storage.h"
 #include "platform/call_guard.h"
-
-namespace tesmo {
-
-static StatusCode CheckIndividualAndPool(int p, int i, int pool) {
-    const PopulationRecord &r = CurrentRecord(p);
-    if (i < 0 || i >= r.populationSize) return StatusBadIndividual;
-    if (pool < 0 || pool >= r.poolCount) return StatusBadPool;
-    return StatusOk;
-}
-
-} // namespace tesmo
 
 using namespace tesmo;
 
@@ -83,7 +73,8 @@ extern "C" TESMO_API int16_t TESMO_CALL GetChromosomePool(int16_t *population, i
     TESMO_ENTER();
     int p = *population, i = *individual, q = *pool;
     if (StatusCode s = CheckReadablePopulation(p)) return s;
-    if (StatusCode s = CheckIndividualAndPool(p, i, q)) return s;
+    if (StatusCode s = CheckIndividual(p, i)) return s;
+    if (StatusCode s = CheckPool(p, q)) return s;
     LockedPopulation view(p);
     const PoolDescriptor &d = view->curPools[q];
     const uint32_t w = CodeBytes(d.resolution);
@@ -98,7 +89,8 @@ extern "C" TESMO_API int16_t TESMO_CALL PutChromosomePool(int16_t *population, i
     TESMO_ENTER();
     int p = *population, i = *individual, q = *pool;
     if (StatusCode s = CheckWritablePopulation(p)) return s;
-    if (StatusCode s = CheckIndividualAndPool(p, i, q)) return s;
+    if (StatusCode s = CheckIndividual(p, i)) return s;
+    if (StatusCode s = CheckPool(p, q)) return s;
     LockedPopulation view(p);
     const PoolDescriptor &d = view->curPools[q];
     const uint32_t w = CodeBytes(d.resolution);
