@@ -28,7 +28,9 @@
 #define TESMO_POPULATION_IMAGE_H
 
 #include <array>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 
 namespace tesmo::image {
 
@@ -68,6 +70,19 @@ inline void Put32(unsigned char *p, uint32_t v) {
 }
 inline uint32_t Get16(const unsigned char *p) { return (uint32_t)p[0] | (uint32_t)p[1] << 8; }
 inline uint32_t Get32(const unsigned char *p) { return Get16(p) | Get16(p + 2) << 16; }
+
+/* A column of codes of one width between a block (native order) and an
+ * image (little-endian), either way: the same copy, swapping the bytes of
+ * each code on a big-endian target. */
+inline void CopyCodes(unsigned char *out, const unsigned char *in, uint32_t bytes,
+                      uint32_t width) {
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(out, in, bytes);
+    } else {
+        for (uint32_t i = 0; i < bytes; i += width)
+            for (uint32_t k = 0; k < width; ++k) out[i + k] = in[i + width - 1 - k];
+    }
+}
 
 /* ---- CRC-32 ---------------------------------------------------------------
  * The common one (reflected polynomial 0xEDB88320, initial and final value

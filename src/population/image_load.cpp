@@ -17,7 +17,6 @@
  * the declarations would make: the five fixed regions, then one growth for
  * every column at once.  A refused growth leaves the slot free.
  */
-#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -172,24 +171,14 @@ bool CheckImage(const unsigned char *b, uint32_t length, Layout *out) {
     return true;
 }
 
-/* Codes of one width from the image into a block (native order). */
-void TakeCodes(unsigned char *out, const unsigned char *in, uint32_t bytes, uint32_t width) {
-    if constexpr (std::endian::native == std::endian::little) {
-        std::memcpy(out, in, bytes);
-    } else {
-        for (uint32_t i = 0; i < bytes; i += width)
-            for (uint32_t k = 0; k < width; ++k) out[i + k] = in[i + width - 1 - k];
-    }
-}
-
 /* Fills the made population p from a checked image.  The next block gets
  * the same codes as the current one, as after a declaration. */
 void Build(int p, const unsigned char *b, const Layout &l, uint32_t firstColumn) {
     {
         LockedPopulation view(p);
         const PopulationView &v = view.view();
-        TakeCodes((unsigned char *)v.curFitness, b + l.fitness, 4 * l.n, 4);
-        TakeCodes((unsigned char *)v.nextFitness, b + l.fitness + 4 * l.n, 4 * l.n, 4);
+        CopyCodes((unsigned char *)v.curFitness, b + l.fitness, 4 * l.n, 4);
+        CopyCodes((unsigned char *)v.nextFitness, b + l.fitness + 4 * l.n, 4 * l.n, 4);
 
         uint32_t offset = firstColumn, in = l.codes, c = 0, q = 0, e = 0;
         for (uint32_t g = 0; g < l.genes; ++g) {
@@ -227,7 +216,7 @@ void Build(int p, const unsigned char *b, const Layout &l, uint32_t firstColumn)
                 v.curEnums[e] = v.nextEnums[e] = d;
                 ++e;
             }
-            TakeCodes(v.curBase + offset, b + in, bytes, width);
+            CopyCodes(v.curBase + offset, b + in, bytes, width);
             std::memcpy(v.nextBase + offset, v.curBase + offset, bytes);
             offset += bytes;
             in += bytes;

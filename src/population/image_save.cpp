@@ -7,7 +7,6 @@
  * found by merging the three descriptor tables on their data offsets: each
  * table is already in that order, and the merge needs no scratch memory.
  */
-#include <bit>
 #include <cstring>
 
 #include "frame/frame.h"
@@ -92,16 +91,6 @@ private:
     uint32_t c_ = 0, q_ = 0, e_ = 0;
 };
 
-/* Codes of one width from the block (native order) to the image. */
-void PutCodes(unsigned char *out, const unsigned char *codes, uint32_t bytes, uint32_t width) {
-    if constexpr (std::endian::native == std::endian::little) {
-        std::memcpy(out, codes, bytes);
-    } else {
-        for (uint32_t i = 0; i < bytes; i += width)
-            for (uint32_t k = 0; k < width; ++k) out[i + k] = codes[i + width - 1 - k];
-    }
-}
-
 uint32_t ImageBytes(const PopulationRecord &r, const PopulationView &v) {
     uint64_t total = kHeaderBytes + 8ull * r.populationSize + kCrcBytes;
     GeneWalk walk(r, v);
@@ -153,15 +142,15 @@ void WriteImage(const PopulationRecord &r, const PopulationView &v, uint32_t tot
         }
     }
     const uint32_t n = r.populationSize;
-    PutCodes(at, (const unsigned char *)v.curFitness, 4 * n, 4);
+    CopyCodes(at, (const unsigned char *)v.curFitness, 4 * n, 4);
     at += 4 * n;
-    PutCodes(at, (const unsigned char *)v.nextFitness, 4 * n, 4);
+    CopyCodes(at, (const unsigned char *)v.nextFitness, 4 * n, 4);
     at += 4 * n;
     {
         GeneWalk walk(r, v);
         Gene g;
         while (walk.Next(&g)) {
-            PutCodes(at, v.curBase + g.dataOffset, g.columnBytes, g.codeBytes);
+            CopyCodes(at, v.curBase + g.dataOffset, g.columnBytes, g.codeBytes);
             at += g.columnBytes;
         }
     }
