@@ -52,12 +52,7 @@ extern "C" TESMO_API int16_t TESMO_CALL MakeChromosome(int16_t *population, int1
     d.resolution = res;
     d.dataOffset = (int32_t)offset;
     if (isInteger) {
-        IntegerBounds b = DeriveIntegerBounds(hi, lo);
-        d.isInteger = 1;
-        d.intMin = b.intMin;
-        d.intMax = b.intMax;
-        d.intSpan = b.intSpan;
-        d.intBits = b.intBits;
+        SetIntegerBounds(d, DeriveIntegerBounds(hi, lo));
     } else {
         d.maxValue = hi;
         d.minValue = lo;

@@ -108,6 +108,16 @@ IntegerBounds DeriveIntegerBounds(float upper, float lower);
  * fits 16 bits), as a saved population brings it back. */
 IntegerBounds IntegerBoundsOf(int32_t intMin, int32_t intMax);
 
+/* Makes d an integer chromosome of the bounds b, as MakeChromosome and a
+ * load declare one. */
+inline void SetIntegerBounds(ChromosomeDescriptor &d, const IntegerBounds &b) {
+    d.isInteger = 1;
+    d.intMin = b.intMin;
+    d.intMax = b.intMax;
+    d.intSpan = b.intSpan;
+    d.intBits = b.intBits;
+}
+
 } // namespace tesmo
 
 #endif

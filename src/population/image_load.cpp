@@ -193,12 +193,8 @@ void Build(int p, const unsigned char *b, const Layout &l, uint32_t firstColumn)
                 d.resolution = (int32_t)tag;
                 d.dataOffset = (int32_t)offset;
                 if (family == kIntegerChromosome) {
-                    IntegerBounds bounds = IntegerBoundsOf((int32_t)Get32(rec + 8), (int32_t)Get32(rec + 4));
-                    d.isInteger = 1;
-                    d.intMin = bounds.intMin;
-                    d.intMax = bounds.intMax;
-                    d.intSpan = bounds.intSpan;
-                    d.intBits = bounds.intBits;
+                    SetIntegerBounds(d, IntegerBoundsOf((int32_t)Get32(rec + 8),
+                                                        (int32_t)Get32(rec + 4)));
                 } else {
                     d.maxValue = FloatAt(rec + 4);
                     d.minValue = FloatAt(rec + 8);
