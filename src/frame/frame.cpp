@@ -9,7 +9,7 @@
 #include "platform/startup.h"
 #include "population/random.h"
 #include "population/record.h"
-#include "population/storage.h"
+#include "population/table.h"
 
 namespace tesmo {
 

@@ -55,10 +55,6 @@ void UnlockPopulation(int p);
  * refused; *currentReleased says whether the current block went. */
 bool ReleaseStorage(int p, bool *currentReleased);
 
-/* Release the blocks of every slot that holds any and mark every slot free:
- * the library is being unloaded from a process that goes on running. */
-void ReleaseEveryPopulation();
-
 /* The lock bracket of one call: locks on construction, unlocks on every
  * way out of the scope. */
 class LockedPopulation {

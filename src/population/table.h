@@ -1,7 +1,7 @@
 /*
  * table.h - making and unmaking a population, for the operations that
  * create one: MakePopulation, and LoadPopulation, which builds a saved
- * population in a free slot.
+ * population in a free slot; and the release of every one at unload.
  */
 #ifndef TESMO_POPULATION_TABLE_H
 #define TESMO_POPULATION_TABLE_H
@@ -17,6 +17,10 @@ bool CreatePopulation(int p, int n);
 /* Release whatever storage slot p holds and mark it free; for a creation
  * that fails part-way, so the platform's answer does not matter. */
 void DiscardPopulation(int p);
+
+/* Release the blocks of every slot that holds any and mark every slot free:
+ * the library is being unloaded from a process that goes on running. */
+void ReleaseEveryPopulation();
 
 } // namespace tesmo
 
