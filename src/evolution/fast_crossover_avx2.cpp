@@ -160,6 +160,82 @@ TESMO_AVX2 inline uint32_t LowestBit(uint64_t w) { return (uint32_t)__builtin_ct
 constexpr uint32_t kGroupDraws = 8 * sizeof(GroupWord);
 constexpr uint32_t kGroupHalves = kGroupDraws / 32; /* 32 draws: one vector of bytes */
 
+/* Where a run stands between groups and chunks. */
+struct RunCursor {
+    uint32_t pending = 0;  /* element bytes waiting for the mix */
+    uint32_t first = 0;    /* the element of the first waiting byte */
+    uint32_t produced = 0; /* elements whose byte is known */
+    uint32_t carry = 0;    /* draw 0 of the next group is a cut */
+};
+
+/* The bytes of 32 draws, draws 0..31 in r0, r1 and draws 1..32 in n0, n1:
+ * each the cut of its next draw, with 0x80 where the draw does not fire. */
+TESMO_AVX2 inline __m256i HalfBytes(__m256i r0, __m256i r1, __m256i n0, __m256i n1,
+                                    __m128i shiftCount, __m256i limit16, __m256i notFired) {
+    const __m256i c0 = _mm256_srl_epi16(n0, shiftCount);
+    const __m256i c1 = _mm256_srl_epi16(n1, shiftCount);
+    const __m256i e0 = _mm256_or_si256(c0, _mm256_and_si256(_mm256_cmpgt_epi16(r0, limit16), notFired));
+    const __m256i e1 = _mm256_or_si256(c1, _mm256_and_si256(_mm256_cmpgt_epi16(r1, limit16), notFired));
+    return _mm256_permute4x64_epi64(_mm256_packus_epi16(e0, e1), 0xD8);
+}
+
+/* Group w of the chunk, its draws' bytes in registers and their movemask
+ * in unfired (a set bit: the draw does not fire): finds its elements (the
+ * draws that are not cuts), stops them at the run's end, and appends their
+ * bytes to elementBytes.  True when the run ends in this group; *consumed
+ * is then how many draws of the chunk the run took. */
+TESMO_AVX2 inline bool TakeGroup(const __m256i *bytes, GroupWord unfired, uint32_t w, uint32_t count,
+                                 RunCursor &run, unsigned char *elementBytes, uint32_t *consumed) {
+    const GroupWord fires = (GroupWord)~unfired;
+    GroupWord elements = (GroupWord)~CutDraws(fires, run.carry, &run.carry);
+    const uint32_t have = BitCount(elements);
+    const uint32_t need = count - run.produced;
+    bool last = false;
+    if (have >= need) {
+        GroupWord m = elements;
+        for (uint32_t k = 1; k < need; ++k) m &= m - 1;
+        const uint32_t p = LowestBit(m);
+        elements &= p == kGroupDraws - 1 ? (GroupWord)~(GroupWord)0 : ((GroupWord)2 << p) - 1;
+        *consumed = kGroupDraws * w + p + 1 + (uint32_t)((fires >> p) & 1u);
+        last = true;
+    }
+    run.produced += last ? need : have;
+#pragma GCC unroll 4
+    for (uint32_t q = 0; q < 2 * kGroupHalves; ++q) {
+        const __m128i x = q % 2 == 0 ? _mm256_castsi256_si128(bytes[q / 2])
+                                     : _mm256_extracti128_si256(bytes[q / 2], 1);
+        const uint32_t m0 = (uint32_t)(elements >> (16 * q)) & 0xFFu;
+        const uint32_t m1 = (uint32_t)(elements >> (16 * q + 8)) & 0xFFu;
+        _mm_storel_epi64((__m128i *)(elementBytes + run.pending),
+                         _mm_shuffle_epi8(x, _mm_loadl_epi64((const __m128i *)kCompact.index[m0])));
+        run.pending += kCompact.count[m0];
+        _mm_storel_epi64((__m128i *)(elementBytes + run.pending),
+                         _mm_shuffle_epi8(_mm_srli_si128(x, 8),
+                                          _mm_loadl_epi64((const __m128i *)kCompact.index[m1])));
+        run.pending += kCompact.count[m1];
+    }
+    return last;
+}
+
+/* The end of a chunk: mixes the waiting elements into the child, whole
+ * vectors of them, and moves the fewer than 32 left to the front; at the
+ * run's end mixes those too. */
+TESMO_AVX2 inline void MixChunk(unsigned char *child, const unsigned char *a, const unsigned char *b,
+                                uint32_t codeBytes, unsigned char *elementBytes, RunCursor &run,
+                                bool last) {
+    const uint32_t o = run.first * codeBytes;
+    const uint32_t done = MixVectors(child + o, a + o, b + o, elementBytes, run.pending, codeBytes);
+    run.first += done;
+    run.pending -= done;
+    _mm256_storeu_si256((__m256i *)elementBytes,
+                        _mm256_loadu_si256((const __m256i *)(elementBytes + done)));
+    if (!last) return;
+    for (uint32_t k = 0; k < run.pending; ++k) {
+        const uint32_t at = (run.first + k) * codeBytes;
+        MixOne(child + at, a + at, b + at, elementBytes[k], codeBytes);
+    }
+}
+
 #if !defined(__i386__)
 /* The next 32 raw draws of the lanes (doubled form, as RawLanesNext keeps
  * them), 16 per vector in draw order; the lanes step 32 draws on. */
@@ -189,14 +265,11 @@ TESMO_AVX2 uint32_t CrossRunAvx2(unsigned char *child, const unsigned char *a,
     alignas(32) uint16_t raw[kChunk + 32];
     /* A chunk's elements, leftovers, and slack for whole-vector copies. */
     unsigned char elementBytes[kChunk + 32 + 40];
-    uint32_t pending = 0;  /* element bytes waiting in elementBytes */
-    uint32_t first = 0;    /* the element of elementBytes[0] */
-    uint32_t produced = 0; /* elements whose byte is known */
-    uint32_t carry = 0;    /* draw 0 of the chunk is a cut */
+    RunCursor run;
     const uint32_t shift = CutShift(codeBytes);
     const __m128i shiftCount = _mm_cvtsi32_si128((int)shift);
     const __m256i limit16 = _mm256_set1_epi16((short)limit);
-    const __m256i unfired = _mm256_set1_epi16(0x80);
+    const __m256i notFired = _mm256_set1_epi16(0x80);
     const Jump chunkJump = JumpOf(kChunk);
     RawLanes lanes;
     RawLanesStart(lanes, state);
@@ -208,61 +281,21 @@ TESMO_AVX2 uint32_t CrossRunAvx2(unsigned char *child, const unsigned char *a,
             /* The bytes of the group's draws, kept in registers for the
              * compaction below. */
             __m256i bytes[kGroupHalves];
-            GroupWord fires = 0;
+            GroupWord unfired = 0;
 #pragma GCC unroll 2
             for (uint32_t h = 0; h < kGroupHalves; ++h) {
                 const uint32_t at = kGroupDraws * w + 32 * h;
                 __m256i r0 = _mm256_load_si256((const __m256i *)(raw + at));
                 __m256i r1 = _mm256_load_si256((const __m256i *)(raw + at + 16));
-                __m256i c0 = _mm256_srl_epi16(_mm256_loadu_si256((const __m256i *)(raw + at + 1)), shiftCount);
-                __m256i c1 = _mm256_srl_epi16(_mm256_loadu_si256((const __m256i *)(raw + at + 17)), shiftCount);
-                __m256i e0 = _mm256_or_si256(c0, _mm256_and_si256(_mm256_cmpgt_epi16(r0, limit16), unfired));
-                __m256i e1 = _mm256_or_si256(c1, _mm256_and_si256(_mm256_cmpgt_epi16(r1, limit16), unfired));
-                bytes[h] = _mm256_permute4x64_epi64(_mm256_packus_epi16(e0, e1), 0xD8);
-                fires |= (GroupWord)(uint32_t)_mm256_movemask_epi8(bytes[h]) << (32 * h % kGroupDraws);
+                __m256i n0 = _mm256_loadu_si256((const __m256i *)(raw + at + 1));
+                __m256i n1 = _mm256_loadu_si256((const __m256i *)(raw + at + 17));
+                bytes[h] = HalfBytes(r0, r1, n0, n1, shiftCount, limit16, notFired);
+                unfired |= (GroupWord)(uint32_t)_mm256_movemask_epi8(bytes[h]) << (32 * h % kGroupDraws);
             }
-            fires = (GroupWord)~fires;
-            GroupWord elements = (GroupWord)~CutDraws(fires, carry, &carry);
-            const uint32_t have = BitCount(elements);
-            const uint32_t need = count - produced;
-            if (have >= need) {
-                GroupWord m = elements;
-                for (uint32_t k = 1; k < need; ++k) m &= m - 1;
-                const uint32_t p = LowestBit(m);
-                elements &= p == kGroupDraws - 1 ? (GroupWord)~(GroupWord)0 : ((GroupWord)2 << p) - 1;
-                consumed = kGroupDraws * w + p + 1 + (uint32_t)((fires >> p) & 1u);
-                last = true;
-            }
-            produced += last ? need : have;
-#pragma GCC unroll 4
-            for (uint32_t q = 0; q < 2 * kGroupHalves; ++q) {
-                const __m128i x = q % 2 == 0 ? _mm256_castsi256_si128(bytes[q / 2])
-                                             : _mm256_extracti128_si256(bytes[q / 2], 1);
-                const uint32_t m0 = (uint32_t)(elements >> (16 * q)) & 0xFFu;
-                const uint32_t m1 = (uint32_t)(elements >> (16 * q + 8)) & 0xFFu;
-                _mm_storel_epi64((__m128i *)(elementBytes + pending),
-                                 _mm_shuffle_epi8(x, _mm_loadl_epi64((const __m128i *)kCompact.index[m0])));
-                pending += kCompact.count[m0];
-                _mm_storel_epi64((__m128i *)(elementBytes + pending),
-                                 _mm_shuffle_epi8(_mm_srli_si128(x, 8),
-                                                  _mm_loadl_epi64((const __m128i *)kCompact.index[m1])));
-                pending += kCompact.count[m1];
-            }
+            last = TakeGroup(bytes, unfired, w, count, run, elementBytes, &consumed);
         }
-        const uint32_t o = first * codeBytes;
-        const uint32_t done = MixVectors(child + o, a + o, b + o, elementBytes, pending, codeBytes);
-        first += done;
-        pending -= done;
-        /* Fewer than 32 wait: one vector moves them to the front. */
-        _mm256_storeu_si256((__m256i *)elementBytes,
-                            _mm256_loadu_si256((const __m256i *)(elementBytes + done)));
-        if (last) {
-            for (uint32_t k = 0; k < pending; ++k) {
-                const uint32_t at = (first + k) * codeBytes;
-                MixOne(child + at, a + at, b + at, elementBytes[k], codeBytes);
-            }
-            return AdvanceState(s, consumed);
-        }
+        MixChunk(child, a, b, codeBytes, elementBytes, run, last);
+        if (last) return AdvanceState(s, consumed);
         /* The next chunk: its first 32 draws are this one's lookahead. */
         _mm256_store_si256((__m256i *)raw, _mm256_load_si256((const __m256i *)(raw + kChunk)));
         _mm256_store_si256((__m256i *)(raw + 16), _mm256_load_si256((const __m256i *)(raw + kChunk + 16)));
@@ -281,14 +314,11 @@ TESMO_AVX2 uint32_t CrossRunAvx2(unsigned char *child, const unsigned char *a,
     constexpr uint32_t kChunk = 1024;
     /* A chunk's elements, leftovers, and slack for whole-vector copies. */
     unsigned char elementBytes[kChunk + 32 + 40];
-    uint32_t pending = 0;  /* element bytes waiting in elementBytes */
-    uint32_t first = 0;    /* the element of elementBytes[0] */
-    uint32_t produced = 0; /* elements whose byte is known */
-    uint32_t carry = 0;    /* draw 0 of the chunk is a cut */
+    RunCursor run;
     const uint32_t shift = CutShift(codeBytes);
     const __m128i shiftCount = _mm_cvtsi32_si128((int)shift);
     const __m256i limit16 = _mm256_set1_epi16((short)limit);
-    const __m256i unfired = _mm256_set1_epi16(0x80);
+    const __m256i notFired = _mm256_set1_epi16(0x80);
     RawLanes lanes;
     RawLanesStart(lanes, state);
     __m256i lane[4];
@@ -308,7 +338,7 @@ TESMO_AVX2 uint32_t CrossRunAvx2(unsigned char *child, const unsigned char *a,
             /* The bytes of the group's draws, kept in registers for the
              * compaction below. */
             __m256i bytes[kGroupHalves];
-            GroupWord fires = 0;
+            GroupWord unfired = 0;
 #pragma GCC unroll 2
             for (uint32_t h = 0; h < kGroupHalves; ++h) {
                 /* r: draws 0..31 of the half; n: draws 1..32, whose cuts
@@ -316,58 +346,16 @@ TESMO_AVX2 uint32_t CrossRunAvx2(unsigned char *child, const unsigned char *a,
                 const __m256i r0 = cur0, r1 = cur1;
                 const __m256i n0 = _mm256_alignr_epi8(_mm256_permute2x128_si256(cur0, cur1, 0x21), cur0, 2);
                 const __m256i n1 = _mm256_alignr_epi8(_mm256_permute2x128_si256(cur1, next0, 0x21), cur1, 2);
-                __m256i c0 = _mm256_srl_epi16(n0, shiftCount);
-                __m256i c1 = _mm256_srl_epi16(n1, shiftCount);
                 cur0 = next0;
                 cur1 = next1;
                 NextRaw(lane, stepA, stepC, &next0, &next1);
-                __m256i e0 = _mm256_or_si256(c0, _mm256_and_si256(_mm256_cmpgt_epi16(r0, limit16), unfired));
-                __m256i e1 = _mm256_or_si256(c1, _mm256_and_si256(_mm256_cmpgt_epi16(r1, limit16), unfired));
-                bytes[h] = _mm256_permute4x64_epi64(_mm256_packus_epi16(e0, e1), 0xD8);
-                fires |= (GroupWord)(uint32_t)_mm256_movemask_epi8(bytes[h]) << (32 * h % kGroupDraws);
+                bytes[h] = HalfBytes(r0, r1, n0, n1, shiftCount, limit16, notFired);
+                unfired |= (GroupWord)(uint32_t)_mm256_movemask_epi8(bytes[h]) << (32 * h % kGroupDraws);
             }
-            fires = (GroupWord)~fires;
-            GroupWord elements = (GroupWord)~CutDraws(fires, carry, &carry);
-            const uint32_t have = BitCount(elements);
-            const uint32_t need = count - produced;
-            if (have >= need) {
-                GroupWord m = elements;
-                for (uint32_t k = 1; k < need; ++k) m &= m - 1;
-                const uint32_t p = LowestBit(m);
-                elements &= p == kGroupDraws - 1 ? (GroupWord)~(GroupWord)0 : ((GroupWord)2 << p) - 1;
-                consumed = kGroupDraws * w + p + 1 + (uint32_t)((fires >> p) & 1u);
-                last = true;
-            }
-            produced += last ? need : have;
-#pragma GCC unroll 4
-            for (uint32_t q = 0; q < 2 * kGroupHalves; ++q) {
-                const __m128i x = q % 2 == 0 ? _mm256_castsi256_si128(bytes[q / 2])
-                                             : _mm256_extracti128_si256(bytes[q / 2], 1);
-                const uint32_t m0 = (uint32_t)(elements >> (16 * q)) & 0xFFu;
-                const uint32_t m1 = (uint32_t)(elements >> (16 * q + 8)) & 0xFFu;
-                _mm_storel_epi64((__m128i *)(elementBytes + pending),
-                                 _mm_shuffle_epi8(x, _mm_loadl_epi64((const __m128i *)kCompact.index[m0])));
-                pending += kCompact.count[m0];
-                _mm_storel_epi64((__m128i *)(elementBytes + pending),
-                                 _mm_shuffle_epi8(_mm_srli_si128(x, 8),
-                                                  _mm_loadl_epi64((const __m128i *)kCompact.index[m1])));
-                pending += kCompact.count[m1];
-            }
+            last = TakeGroup(bytes, unfired, w, count, run, elementBytes, &consumed);
         }
-        const uint32_t o = first * codeBytes;
-        const uint32_t done = MixVectors(child + o, a + o, b + o, elementBytes, pending, codeBytes);
-        first += done;
-        pending -= done;
-        /* Fewer than 32 wait: one vector moves them to the front. */
-        _mm256_storeu_si256((__m256i *)elementBytes,
-                            _mm256_loadu_si256((const __m256i *)(elementBytes + done)));
-        if (last) {
-            for (uint32_t k = 0; k < pending; ++k) {
-                const uint32_t at = (first + k) * codeBytes;
-                MixOne(child + at, a + at, b + at, elementBytes[k], codeBytes);
-            }
-            return AdvanceState(s, consumed);
-        }
+        MixChunk(child, a, b, codeBytes, elementBytes, run, last);
+        if (last) return AdvanceState(s, consumed);
     }
 }
 
