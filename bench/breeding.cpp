@@ -32,8 +32,8 @@
 
 #include "evolution/breeding.h"
 #include "evolution/fast_breeding.h"
-#include "population/random.h"
-#include "population/random_batch.h"
+#include "random/random.h"
+#include "random/random_batch.h"
 #include "tesmo32.h"
 
 using tesmo::fast::Path;

@@ -5,8 +5,8 @@
 #include "internals.h"
 
 #include "frame/bench_switches.h"
-#include "population/random.h"
-#include "population/random_batch.h"
+#include "random/random.h"
+#include "random/random_batch.h"
 
 using tesmo::fast::Path;
 

@@ -28,7 +28,7 @@
 
 #include "evolution/fast_breeding.h"
 #include "frame/frame.h"
-#include "population/random_jump.h"
+#include "random/random_jump.h"
 #include "population/record.h"
 #include "population/storage.h"
 

@@ -17,7 +17,7 @@
 
 #include "limits.h"
 #include "evolution/breeding.h"
-#include "genes/descriptors.h"
+#include "population/descriptors.h"
 
 namespace tesmo {
 

@@ -16,7 +16,7 @@
 #include "limits.h"
 #include "evolution/breeding.h"
 #include "genes/encoding.h"
-#include "population/random.h"
+#include "random/random.h"
 
 namespace tesmo {
 

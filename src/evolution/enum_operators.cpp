@@ -34,8 +34,8 @@
 
 #include "limits.h"
 #include "evolution/breeding.h"
-#include "population/random.h"
-#include "population/random_batch.h"
+#include "random/random.h"
+#include "random/random_batch.h"
 
 namespace tesmo {
 

@@ -16,7 +16,7 @@
 #include <cstdint>
 
 #include "limits.h"
-#include "population/random_batch.h"
+#include "random/random_batch.h"
 
 namespace tesmo::fast {
 

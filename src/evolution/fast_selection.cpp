@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "evolution/fast_breeding.h"
-#include "population/random.h"
+#include "random/random.h"
 
 namespace tesmo::fast {
 

@@ -28,8 +28,8 @@
 #include "evolution/breeding.h"
 #include "evolution/fast_breeding.h"
 #include "genes/encoding.h"
-#include "population/random.h"
-#include "population/random_jump.h"
+#include "random/random.h"
+#include "random/random_jump.h"
 
 namespace tesmo {
 

@@ -35,7 +35,7 @@
 #include "limits.h"
 #include "evolution/breeding.h"
 #include "evolution/fast_breeding.h"
-#include "population/random.h"
+#include "random/random.h"
 #include "platform/call_guard.h"
 
 namespace tesmo {

@@ -22,7 +22,7 @@
 
 #include "evolution/breeding.h"
 #include "evolution/fast_breeding.h"
-#include "population/random.h"
+#include "random/random.h"
 
 namespace tesmo {
 

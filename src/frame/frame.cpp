@@ -1,35 +1,21 @@
 /*
- * frame.cpp - population validation, the busy marker, the message pump and
- * load-time start-up.
+ * frame.cpp - the message pump, and the start-up and unload that the
+ * platform calls (platform/startup.h).
  */
 #include "limits.h"
 #include "frame/frame.h"
 
 #include "platform/platform.h"
 #include "platform/startup.h"
-#include "population/random.h"
+#include "random/random.h"
 #include "population/record.h"
 #include "population/table.h"
 
 namespace tesmo {
 
 namespace {
-bool initialised;                   /* set once by InitialiseLibrary */
-uint16_t busyDepth[kPopulationSlots]; /* > 0 while a pumping call works on the slot */
+bool initialised; /* set once by InitialiseLibrary */
 } // namespace
-
-bool PopulationInUse(int p) {
-    return p >= 0 && p < kPopulationSlots && CurrentRecord(p).inUse != 0;
-}
-
-BusyScope::BusyScope(int p) : population_(p) { ++busyDepth[p]; }
-BusyScope::~BusyScope() { --busyDepth[population_]; }
-
-StatusCode CheckWritablePopulation(int p) {
-    if (!PopulationInUse(p)) return StatusBadPopulation;
-    if (busyDepth[p] != 0) return StatusPopulationBusy;
-    return StatusOk;
-}
 
 /* The random state is kept across the pump: what a message handler draws
  * (a nested declaration or Reproduce on another population, a reseed) does

@@ -4,14 +4,10 @@
  * An operation reads its arguments through their addresses, validates the
  * population and then its own arguments in a fixed order, grows storage
  * (declarations only, while unlocked), locks, works, unlocks and returns a
- * 16-bit status.  This header holds the pieces of that bracket that are not
- * storage: population validation, the busy marker and the message pump.
+ * 16-bit status.  This header holds the message pump and its pump points;
+ * the population's validation and the busy marker (population/slot.h) come
+ * with it, since every operation above population/ needs both.
  *
- * Busy marker.  MakeChromosome, MakeEnumChromosome and Reproduce run the
- * host's message handlers in the middle of their work.  While they do, the
- * population they work on is marked busy: a nested call that would change it
- * gets StatusPopulationBusy, a nested read is served (it sees the state
- * before the interrupted call), and other populations are not affected.
  * The random state is restored after each pump, so the interrupted call's
  * result does not depend on what the handlers did.
  */
@@ -22,34 +18,9 @@
 
 #include "tesmo32.h"
 #include "limits.h"
+#include "population/slot.h"
 
 namespace tesmo {
-
-using StatusCode = int16_t;
-
-/* True when p names a slot in 0..127 whose current record is in use. */
-bool PopulationInUse(int p);
-
-/* Marks population p busy for the life of the scope.  Scopes may nest
- * (a nested call on another population marks that one). */
-class BusyScope {
-public:
-    explicit BusyScope(int p);
-    ~BusyScope();
-    BusyScope(const BusyScope &) = delete;
-    BusyScope &operator=(const BusyScope &) = delete;
-private:
-    int population_;
-};
-
-/* The first test of every operation that changes a population: the slot
- * must be in use and not busy.  Returns StatusOk or the refusal. */
-StatusCode CheckWritablePopulation(int p);
-
-/* The first test of every operation that only reads a population. */
-inline StatusCode CheckReadablePopulation(int p) {
-    return PopulationInUse(p) ? StatusOk : StatusBadPopulation;
-}
 
 /* Dispatch every pending host message; never waits.  The random state is
  * the same after the pump as before it. */
@@ -69,11 +40,6 @@ private:
     uint32_t interval_;
     uint32_t countdown_; /* points left before the next pump */
 };
-
-/* Load-time start-up: frees every slot and seeds the random source from the
- * tick count, once; later calls do nothing. */
-void InitialiseLibrary();
-bool LibraryInitialised();
 
 } // namespace tesmo
 

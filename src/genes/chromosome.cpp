@@ -17,7 +17,7 @@
 #include "frame/frame.h"
 #include "genes/encoding.h"
 #include "genes/fill.h"
-#include "population/random.h"
+#include "random/random.h"
 #include "population/record.h"
 #include "population/storage.h"
 #include "platform/call_guard.h"

@@ -11,17 +11,6 @@
 
 namespace tesmo {
 
-IntegerBounds IntegerBoundsOf(int32_t intMin, int32_t intMax) {
-    IntegerBounds b;
-    b.intMin = intMin;
-    b.intMax = intMax;
-    b.intSpan = (uint16_t)(intMax - intMin);
-    /* Count the powers of two 1, 2, 4, ... that do not exceed the span. */
-    b.intBits = 0;
-    for (uint32_t power = 1; b.intBits < 32 && power <= b.intSpan; power <<= 1) ++b.intBits;
-    return b;
-}
-
 IntegerBounds DeriveIntegerBounds(float upper, float lower) {
     return IntegerBoundsOf((int32_t)std::floor((double)lower + 0.99999),
                            (int32_t)std::ceil((double)upper - 0.99999));

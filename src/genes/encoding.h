@@ -20,7 +20,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "genes/descriptors.h"
+#include "population/descriptors.h"
 
 namespace tesmo {
 
@@ -98,25 +98,10 @@ inline bool PoolValueFits(const PoolDescriptor &d, float v) {
     return !((double)v > (double)d.maxValue || (double)v < (double)d.minValue || std::isnan(v));
 }
 
-/* The integer bounds of an integer chromosome from its real bounds. */
-struct IntegerBounds {
-    int32_t intMin, intMax, intBits;
-    uint16_t intSpan;
-};
+/* The integer bounds of an integer chromosome from its real bounds
+ * (IntegerBounds and the rest of the integer range are in
+ * population/descriptors.h, beside the descriptor they fill). */
 IntegerBounds DeriveIntegerBounds(float upper, float lower);
-/* The same from the integer range itself (intMin <= intMax, a span that
- * fits 16 bits), as a saved population brings it back. */
-IntegerBounds IntegerBoundsOf(int32_t intMin, int32_t intMax);
-
-/* Makes d an integer chromosome of the bounds b, as MakeChromosome and a
- * load declare one. */
-inline void SetIntegerBounds(ChromosomeDescriptor &d, const IntegerBounds &b) {
-    d.isInteger = 1;
-    d.intMin = b.intMin;
-    d.intMax = b.intMax;
-    d.intSpan = b.intSpan;
-    d.intBits = b.intBits;
-}
 
 } // namespace tesmo
 

@@ -17,7 +17,7 @@
 #include "limits.h"
 #include "frame/checks.h"
 #include "frame/frame.h"
-#include "population/random.h"
+#include "random/random.h"
 #include "population/record.h"
 #include "population/storage.h"
 #include "platform/call_guard.h"

@@ -8,8 +8,8 @@
 #define TESMO_GENES_FILL_H
 
 #include "limits.h"
-#include "genes/descriptors.h"
-#include "population/random.h"
+#include "population/descriptors.h"
+#include "random/random.h"
 
 namespace tesmo {
 

@@ -21,11 +21,10 @@
 #include <cstring>
 
 #include "limits.h"
-#include "frame/frame.h"
-#include "genes/descriptors.h"
-#include "genes/encoding.h"
+#include "population/descriptors.h"
 #include "population/image.h"
 #include "population/record.h"
+#include "population/slot.h"
 #include "population/storage.h"
 #include "population/table.h"
 #include "platform/call_guard.h"

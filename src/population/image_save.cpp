@@ -9,10 +9,10 @@
  */
 #include <cstring>
 
-#include "frame/frame.h"
-#include "genes/descriptors.h"
+#include "population/descriptors.h"
 #include "population/image.h"
 #include "population/record.h"
+#include "population/slot.h"
 #include "population/storage.h"
 #include "platform/call_guard.h"
 

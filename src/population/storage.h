@@ -15,7 +15,7 @@
 
 #include <cstdint>
 
-#include "genes/descriptors.h"
+#include "population/descriptors.h"
 
 namespace tesmo {
 

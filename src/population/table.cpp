@@ -10,9 +10,9 @@
 #include <initializer_list>
 
 #include "limits.h"
-#include "frame/frame.h"
-#include "genes/descriptors.h"
+#include "population/descriptors.h"
 #include "population/record.h"
+#include "population/slot.h"
 #include "population/storage.h"
 #include "population/table.h"
 #include "platform/call_guard.h"

@@ -6,7 +6,7 @@
 #ifndef TESMO_TEST_DRAWS_H
 #define TESMO_TEST_DRAWS_H
 
-#include "population/random.h"
+#include "random/random.h"
 
 /* The state one generator step before a state whose raw draw is r. */
 inline uint32_t StateBeforeDraw(uint32_t r) {

@@ -11,9 +11,9 @@
 
 #include "calls.h"
 #include "check.h"
-#include "genes/descriptors.h"
+#include "population/descriptors.h"
 #include "genes/encoding.h"
-#include "population/random.h"
+#include "random/random.h"
 #include "population/record.h"
 #include "population/storage.h"
 #include "tesmo32.h"

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "population/random_batch.h"
+#include "random/random_batch.h"
 
 /* xorshift64; salt keeps the workloads of different files apart. */
 struct Rng {

@@ -17,8 +17,8 @@
 #include "evolution/breeding.h"
 #include "evolution/fast_breeding.h"
 #include "genes/fill.h"
-#include "population/random_batch.h"
-#include "population/random_jump.h"
+#include "random/random_batch.h"
+#include "random/random_jump.h"
 
 using namespace tesmo;
 using tesmo::fast::Path;

@@ -18,7 +18,7 @@
 #include "calls.h"
 #include "check.h"
 #include "unit/fast_fixture.h"
-#include "population/random_batch.h"
+#include "random/random_batch.h"
 #include "tesmo32.h"
 
 using tesmo::fast::Path;

@@ -11,7 +11,7 @@
 
 #include "calls.h"
 #include "check.h"
-#include "genes/descriptors.h"
+#include "population/descriptors.h"
 #include "platform/platform.h"
 #include "population/record.h"
 #include "population/storage.h"

@@ -5,7 +5,7 @@
 #include <initializer_list>
 
 #include "check.h"
-#include "population/random.h"
+#include "random/random.h"
 #include "unit/draws.h"
 #include "tesmo32.h"
 

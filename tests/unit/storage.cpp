@@ -12,7 +12,7 @@
 #include "frame/frame.h"
 #include "platform/platform.h"
 #include "platform/startup.h"
-#include "population/random.h"
+#include "random/random.h"
 #include "population/record.h"
 #include "population/storage.h"
 #include "tesmo32.h"

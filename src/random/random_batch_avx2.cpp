@@ -17,7 +17,7 @@
  * random_batch.cpp.
  */
 #include "limits.h"
-#include "population/random_batch.h"
+#include "random/random_batch.h"
 
 #if TESMO_AVX2_PATH
 

@@ -9,7 +9,7 @@
  * (tests/unit/fast_kernels.cpp).
  */
 #include "limits.h"
-#include "population/random_batch.h"
+#include "random/random_batch.h"
 
 #include <cstring>
 

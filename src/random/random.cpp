@@ -2,7 +2,7 @@
  * random.cpp - the generator's state: SetGenSeed, and GetGenState and
  * SetGenState, which save and restore it whole for a checkpoint.
  */
-#include "population/random.h"
+#include "random/random.h"
 
 #include "tesmo32.h"
 #include "platform/call_guard.h"

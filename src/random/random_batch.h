@@ -20,12 +20,12 @@
  * the serial code would have left in randomState; no kernel keeps a draw
  * for later.  Nothing allocates: buffers are the caller's or the stack's.
  */
-#ifndef TESMO_POPULATION_RANDOM_BATCH_H
-#define TESMO_POPULATION_RANDOM_BATCH_H
+#ifndef TESMO_RANDOM_BATCH_H
+#define TESMO_RANDOM_BATCH_H
 
 #include <cstdint>
 
-#include "population/random_jump.h"
+#include "random/random_jump.h"
 
 /* The gate of the AVX2 kernels, for every file that has them.  On Windows
  * the stack is only 16-byte aligned (x86-64) or 4-byte (i686) where a

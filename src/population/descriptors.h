@@ -6,10 +6,12 @@
  * moves a table.  The layouts are natural-aligned 36, 20 and 12 bytes: the
  * table sizes (180000, 4000, 24000 bytes) and so every offset in a block
  * depend on them.  Descriptors are written once, in both blocks alike, by
- * the declaring operation and never change.
+ * the declaring operation or a load, and never change.  The integer range
+ * of an integer chromosome is set here too (SetIntegerBounds), so that a
+ * declaration and a load fill it by one routine.
  */
-#ifndef TESMO_GENES_DESCRIPTORS_H
-#define TESMO_GENES_DESCRIPTORS_H
+#ifndef TESMO_POPULATION_DESCRIPTORS_H
+#define TESMO_POPULATION_DESCRIPTORS_H
 
 #include <cstdint>
 
@@ -51,6 +53,36 @@ static_assert(sizeof(EnumDescriptor) == 12);
 constexpr uint32_t kChromosomeTableBytes = kMaxChromosomes * sizeof(ChromosomeDescriptor);
 constexpr uint32_t kPoolTableBytes = kMaxPools * sizeof(PoolDescriptor);
 constexpr uint32_t kEnumTableBytes = kMaxEnums * sizeof(EnumDescriptor);
+
+/* The integer range of an integer chromosome: intMin <= intMax, a span
+ * that fits 16 bits, and the bits needed to write the span.  A declaration
+ * derives it from real bounds (genes/encoding.h, DeriveIntegerBounds); a
+ * loaded image brings intMin and intMax back themselves. */
+struct IntegerBounds {
+    int32_t intMin, intMax, intBits;
+    uint16_t intSpan;
+};
+
+inline IntegerBounds IntegerBoundsOf(int32_t intMin, int32_t intMax) {
+    IntegerBounds b;
+    b.intMin = intMin;
+    b.intMax = intMax;
+    b.intSpan = (uint16_t)(intMax - intMin);
+    /* Count the powers of two 1, 2, 4, ... that do not exceed the span. */
+    b.intBits = 0;
+    for (uint32_t power = 1; b.intBits < 32 && power <= b.intSpan; power <<= 1) ++b.intBits;
+    return b;
+}
+
+/* Makes d an integer chromosome of the bounds b, as MakeChromosome and a
+ * load declare one. */
+inline void SetIntegerBounds(ChromosomeDescriptor &d, const IntegerBounds &b) {
+    d.isInteger = 1;
+    d.intMin = b.intMin;
+    d.intMax = b.intMax;
+    d.intSpan = b.intSpan;
+    d.intBits = b.intBits;
+}
 
 } // namespace tesmo
 

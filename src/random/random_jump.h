@@ -15,12 +15,12 @@
  * predicate itself, never by a formula, so NaN and every rounding edge of
  * r * (1/32767) agree with ChanceDraw by construction.
  */
-#ifndef TESMO_POPULATION_RANDOM_JUMP_H
-#define TESMO_POPULATION_RANDOM_JUMP_H
+#ifndef TESMO_RANDOM_JUMP_H
+#define TESMO_RANDOM_JUMP_H
 
 #include <cstdint>
 
-#include "population/random.h"
+#include "random/random.h"
 
 namespace tesmo {
 

@@ -11,8 +11,8 @@
  *
  * The draws are inline: mutation makes one per bit of every code.
  */
-#ifndef TESMO_POPULATION_RANDOM_H
-#define TESMO_POPULATION_RANDOM_H
+#ifndef TESMO_RANDOM_RANDOM_H
+#define TESMO_RANDOM_RANDOM_H
 
 #include <cstdint>
 
