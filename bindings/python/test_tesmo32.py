@@ -14,6 +14,7 @@ check of tests/docs runs the suite so).
 
 import ctypes
 import os
+import re
 import sys
 import unittest
 
@@ -43,9 +44,9 @@ class TestCase(unittest.TestCase):
         for value, wanted in zip(values, expected):
             self.assertAlmostEqual(value, wanted, places=4)
 
-    def assertStatus(self, status, function, *args):
+    def assertStatus(self, status, function, *args, **named):
         with self.assertRaises(tesmo32.TesmoError) as caught:
-            function(*args)
+            function(*args, **named)
         self.assertEqual(caught.exception.status, status)
         self.assertEqual(caught.exception.name, tesmo32.STATUS_NAMES[status])
         return caught.exception
@@ -63,8 +64,8 @@ class HeaderAgreement(TestCase):
                  "int32_t *": ctypes.c_int32, "uint8_t *": ctypes.c_uint8,
                  "const uint8_t *": ctypes.c_uint8}
         ops = {op.name: op for op in tesmo_header.operations(HEADER, "windows")}
-        self.assertEqual(set(tesmo32._PROTOTYPES), set(ops))
-        for name, pointees in tesmo32._PROTOTYPES.items():
+        self.assertEqual(set(tesmo32._library._PROTOTYPES), set(ops))
+        for name, pointees in tesmo32._library._PROTOTYPES.items():
             self.assertEqual(list(pointees), [types[t] for t, _ in ops[name].args], name)
 
 
@@ -221,24 +222,113 @@ class Populations(TestCase):
         self.assertEqual(run(), run())
 
 
+
+def f32(value):
+    """value rounded to single precision, as the library keeps a setting."""
+    return ctypes.c_float(value).value
+
+
+def settings(pop):
+    return (pop.strategy, pop.operators, pop.enum_operators, pop.diversity, pop.extinction)
+
+
+class Settings(TestCase):
+    """The setters change only what they name; the properties say what the
+    library holds, for a made, a loaded and a remade population."""
+
+    DEFAULTS = ((1, 1.0, 2.0), (1, f32(0.8), f32(0.02)), (1, f32(0.7), 0.0), (0.0, 0.0),
+                (tesmo32.EXTINCTION_OFF, 0.0))
+    # Values other than the defaults, set first, so that keeping a value and
+    # putting the default back can be told apart.
+    START = ((0, 0.5, 3.0), (1, 0.6, 0.05), (0, 0.9, 0.1), (0.3, 0.2), (20, 0.25))
+    # Each setter, its group's place in settings(), and a new value per argument.
+    CASES = (
+        ("set_strategy", 0, {"strategy": 1, "generation_gap": 0.75, "scaling": 4.0}),
+        ("set_operators", 1, {"kind": 1, "crossover": 0.4, "mutation": 0.01}),
+        ("set_enum_operators", 2, {"kind": 1, "crossover": 0.5, "mutation": 0.2}),
+        ("set_diversity", 3, {"probability": 0.6, "amplitude": 0.05}),
+        ("set_extinction", 4, {"threshold": 7, "rate": 0.5}),
+    )
+
+    def start(self, pop):
+        for (setter, _, _), values in zip(self.CASES, self.START):
+            getattr(pop, setter)(*values)
+
+    def test_a_new_population_has_the_librarys_defaults(self):
+        with tesmo32.Population(4, 3) as pop:
+            self.assertEqual(settings(pop), self.DEFAULTS)
+            self.assertFalse(pop.extinction.on)
+            self.start(pop)
+            self.assertTrue(pop.extinction.on)
+        # The number's next population starts afresh, and so does its object.
+        with tesmo32.Population(4, 3) as pop:
+            self.assertEqual(settings(pop), self.DEFAULTS)
+
+    def test_naming_one_argument_changes_only_that_setting(self):
+        for setter, group, values in self.CASES:
+            for name, value in values.items():
+                with self.subTest(setter=setter, argument=name), tesmo32.Population(4) as pop:
+                    self.start(pop)
+                    wanted = [tuple(f32(v) if isinstance(v, float) else v for v in start)
+                              for start in self.START]
+                    fields = type(settings(pop)[group])._fields
+                    wanted[group] = tuple(f32(value) if name == field and isinstance(value, float)
+                                          else value if name == field else old
+                                          for field, old in zip(fields, wanted[group]))
+                    getattr(pop, setter)(**{name: value})
+                    self.assertEqual([tuple(g) for g in settings(pop)], wanted)
+                    # The library holds the same: a copy loaded from its image.
+                    with tesmo32.Population.load(pop.save()) as copy:
+                        self.assertEqual(settings(copy), settings(pop))
+
+    def test_a_refused_setting_changes_nothing(self):
+        with tesmo32.Population(4) as pop:
+            self.start(pop)
+            before = settings(pop)
+            self.assertStatus(tesmo32.StatusBadGenerationGap, pop.set_strategy,
+                              generation_gap=0.0)
+            self.assertStatus(tesmo32.StatusBadExtinctionRate, pop.set_extinction, rate=2.0)
+            self.assertEqual(settings(pop), before)
+            with tesmo32.Population.load(pop.save()) as copy:
+                self.assertEqual(settings(copy), before)
+
+    def test_resolution_constants(self):
+        self.assertEqual((tesmo32.BITS8, tesmo32.BITS16, tesmo32.BITS32), (1, 2, 3))
+        with tesmo32.Population(4) as pop:
+            for resolution in (tesmo32.BITS8, tesmo32.BITS16, tesmo32.BITS32, 1, 2, 3):
+                pop.make_chromosome(0.0, 1.0, resolution=resolution)
+            pop.make_pool(2, 0.0, 1.0, resolution=tesmo32.Resolution.BITS32)
+            genes = tesmo32.image.read_genes(pop.save())
+            self.assertEqual([g.resolution for g in genes], [1, 2, 3, 1, 2, 3, 3])
+            self.assertStatus(tesmo32.StatusBadResolution, pop.make_chromosome, 0.0, 1.0, 4)
+
+
 def aslist(values):
     """A numpy array or a (nested) list, as a (nested) list."""
     return values.tolist() if hasattr(values, "tolist") else values
 
 
 class CallCounter:
-    """Stands in for the library and counts the operations called."""
+    """Within a with block, every bound operation of the library counts its
+    calls in .calls."""
 
-    def __init__(self, library):
-        self.library, self.calls = library, []
+    def __enter__(self):
+        self.calls = []
+        self.ops = tesmo32._library.ops
+        self.bound = dict(vars(self.ops))
+        for name, function in self.bound.items():
+            setattr(self.ops, name, self.counting(name, function))
+        return self
 
-    def __getattr__(self, name):
-        function = getattr(self.library, name)
-
+    def counting(self, name, function):
         def counted(*args):
             self.calls.append(name)
             return function(*args)
         return counted
+
+    def __exit__(self, *exc):
+        vars(self.ops).update(self.bound)
+        return False
 
 
 class WholePopulation(TestCase):
@@ -315,9 +405,7 @@ class WholePopulation(TestCase):
 
     def test_no_hidden_calls(self):
         with self.make() as pop:
-            real = tesmo32._library
-            counter = tesmo32._library = CallCounter(real)
-            try:
+            with CallCounter() as counter:
                 pop.get_enum(0, 0)
                 pop.put_enum(0, 0, [0, 1, 2, 3, 4, 5, 6])
                 pop.enum_matrix(1)
@@ -327,8 +415,6 @@ class WholePopulation(TestCase):
                 pop.fitness
                 self.assertEqual(pop.size, 6)
                 pop.genes()
-            finally:
-                tesmo32._library = real
             self.assertEqual(counter.calls, [
                 "GetEnumChromosome", "PutEnumChromosome", "GetAllEnumChromosome",
                 "GetAllChromosomePool", "PutAllFitness", "PutFitness", "GetAllFitness",
@@ -549,6 +635,54 @@ class Checkpoint(TestCase):
                 f.write(data)
             with self.assertRaises(ValueError):
                 tesmo32.load_run(path)
+
+
+class ImageLayout(TestCase):
+    """tesmo32.image reads images with the layout docs/format.md gives."""
+
+    TYPES = {"8 bytes": "8s", "u16": "H", "i16": "h", "u32": "I", "f32": "f"}
+
+    @classmethod
+    def table(cls, section):
+        """(offset, struct code, field) of each row of the section's table."""
+        with open(os.path.join(ROOT, "docs", "format.md"), encoding="utf-8") as f:
+            text = f.read()
+        text = text[text.index("\n### %s\n" % section):]
+        text = text[:text.index("\n#", 1)]
+        rows = re.findall(r"^\| (\d+) \| ([^|]+?) \| ([^|]+?) \|", text, flags=re.M)
+        return [(int(offset), cls.TYPES[kind], re.split(r"[:(]", field)[0].strip())
+                for offset, kind, field in rows]
+
+    def test_header_and_gene_records_are_the_docs(self):
+        for section, fields in (("Header", tesmo32.image.HEADER),
+                                ("Gene records", tesmo32.image.GENE_RECORD)):
+            self.assertEqual([(offset, code, docs) for offset, code, _, docs in fields],
+                             self.table(section), section)
+        self.assertEqual(tesmo32.image.HEADER_SIZE, 76)
+        self.assertEqual(tesmo32.image.GENE_RECORD_SIZE, 16)
+
+    def test_a_saved_image_reads_as_the_population(self):
+        tesmo32.set_seed(3)
+        with tesmo32.Population(6) as pop:
+            pop.make_enum(5, 4)
+            pop.make_chromosome(-1.0, 1.0)
+            pop.make_pool(3, 0.0, 2.0, resolution=tesmo32.BITS8)
+            pop.make_chromosome(-3, 9, integer=True)
+            pop.put_fitnesses([1.0, 2.0, 3.0, 4.0, 5.0, 6.0])
+            pop.reproduce()
+            pop.set_extinction(12, 0.125)
+            image = pop.save()
+            header = tesmo32.image.read_header(image)
+            self.assertEqual((header.magic, header.version, header.image_size),
+                             (b"TESMOPOP", 1, len(image)))
+            self.assertEqual((header.generation, header.size, header.chromosomes, header.pools,
+                              header.enums), tuple(pop.params()))
+            self.assertEqual((header.extinction_threshold, header.extinction_rate), (12, 0.125))
+            genes = tesmo32.image.read_genes(image, header)
+            self.assertEqual([(g.family, g.resolution) for g in genes],
+                             [(tesmo32.image.ENUM, 1), (tesmo32.image.REAL, 2),
+                              (tesmo32.image.POOL, 1), (tesmo32.image.INTEGER, 2)])
+            self.assertEqual((genes[0].a, genes[0].b, genes[2].c), (5, 4, 3))
 
 
 @unittest.skipIf(tesmo32.numpy is None, "numpy is not installed")

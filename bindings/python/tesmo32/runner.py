@@ -18,7 +18,7 @@ import collections
 import math
 import sys
 
-from . import StatusCannotScale, TesmoError
+from .statuses import StatusCannotScale, TesmoError
 
 #: One generation's statistics of the fitness values the function returned.
 Record = collections.namedtuple("Record", "generation best mean std worst")
@@ -50,7 +50,7 @@ EvolveResult = collections.namedtuple(
 
 
 def _statistics(values):
-    from . import numpy  # None without numpy, or with TESMO32_NUMPY=0
+    from .buffers import numpy  # None without numpy, or with TESMO32_NUMPY=0
     if numpy is not None:
         v = numpy.asarray(values, dtype=numpy.float64)
         return float(v.max()), float(v.mean()), float(v.std()), float(v.min())
@@ -103,7 +103,7 @@ def evolve(population, fitness, generations=100, target=None, callback=None, pro
             # With extinction on, the call counted as a generation without
             # change and a restart will come; without it, or before the first
             # generation (which starts no count), nothing changes.
-            if not population._extinction or population.generation == 0:
+            if not population.extinction.on or population.generation == 0:
                 reason = "converged"
                 break
             continue
