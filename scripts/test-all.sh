@@ -7,10 +7,13 @@
 #
 # With no argument every leg runs.  It first runs scripts/install-deps.sh for
 # the legs, which, as root on Debian, installs what is missing (compilers,
-# CMake, MinGW-w64, Wine with its 32-bit half) non-interactively.  Each leg is configured, built and tested with its
-# CMake preset, in build/<leg>.  A leg that cannot run here is skipped with
-# the reason; with CI=true a skipped leg counts as a failure.  The script
-# ends with a summary and exits non-zero when any leg failed.
+# CMake, MinGW-w64, Wine with its 32-bit half) non-interactively.  Each leg
+# is its workflow preset, `cmake --workflow --preset LEG` (configure, build
+# and test in build/<leg>, CMakePresets.json); the counts of the summary
+# come from the JUnit file ctest writes there.  A leg that cannot run here
+# is skipped with the reason (one whose tests alone cannot run is still
+# built); with CI=true a skipped leg counts as a failure.  The script ends
+# with a summary and exits non-zero when any leg failed.
 #
 # The two portable legs build the Windows DLLs so that they never choose the
 # AVX2 kernels (TESMO_PORTABLE_ONLY), as on a CPU without AVX2, and run the
@@ -121,6 +124,25 @@ tests_failed=0
 
 seconds() { date +%s; }
 
+# The workflow's build and test steps use every core (a workflow preset
+# takes no -j of its own).
+export CMAKE_BUILD_PARALLEL_LEVEL=$jobs CTEST_PARALLEL_LEVEL=$jobs
+
+# Reads the JUnit file the leg's test preset writes (CMakePresets.json,
+# outputJUnitFile) and prints "passed failed skipped seconds".
+junit_counts() {
+    python3 - "$1" <<'PY'
+import sys
+import xml.etree.ElementTree as ET
+suite = ET.parse(sys.argv[1]).getroot()
+cases = suite.findall("testcase")
+failed = sum(1 for c in cases if c.find("failure") is not None)
+skipped = sum(1 for c in cases if c.find("skipped") is not None)
+print(len(cases) - failed - skipped, failed, skipped,
+      round(float(suite.get("time", "0"))))
+PY
+}
+
 for leg in "${legs[@]}"; do
     leg_check "$leg"
     if [ -n "$skip_reason" ]; then
@@ -129,31 +151,29 @@ for leg in "${legs[@]}"; do
         detail[$leg]="not built: $skip_reason"
         continue
     fi
-
-    say "$leg: configure"
     t0=$(seconds)
-    if ! cmake --preset "$leg"; then
-        status[$leg]=failed; detail[$leg]="configure failed after $(($(seconds) - t0))s"; failed=1; continue
-    fi
-    say "$leg: build"
-    if ! cmake --build --preset "$leg" -j "$jobs"; then
-        status[$leg]=failed; detail[$leg]="build failed after $(($(seconds) - t0))s"; failed=1; continue
-    fi
-    t1=$(seconds)
 
     if [ -n "$test_skip_reason" ]; then
-        say "$leg: built; tests skipped: $test_skip_reason${install_note:+ ($install_note)}"
-        status[$leg]=skipped
-        detail[$leg]="built in $((t1 - t0))s; tests not run: $test_skip_reason"
+        # The workflow would run the tests too: configure and build only.
+        say "$leg: configure and build (tests cannot run: $test_skip_reason)"
+        if cmake --preset "$leg" && cmake --build --preset "$leg"; then
+            status[$leg]=skipped
+            detail[$leg]="built in $(($(seconds) - t0))s; tests not run: $test_skip_reason"
+        else
+            status[$leg]=failed; failed=1
+            detail[$leg]="configure or build failed after $(($(seconds) - t0))s"
+        fi
         continue
     fi
 
-    say "$leg: test"
     # Counts of an earlier coverage run would add up with this one's.
-    [ "$leg" = coverage ] && cmake -DRESET=ON -DBUILD="build/$leg" -P cmake/TesmoCoverage.cmake
-    log="build/$leg/ctest-output.log"
-    ctest --preset "$leg" -j "$jobs" --output-on-failure 2>&1 | tee "$log"
-    if [ "${PIPESTATUS[0]}" -eq 0 ]; then
+    if [ "$leg" = coverage ] && [ -d "build/$leg" ]; then
+        cmake -DRESET=ON -DBUILD="build/$leg" -P cmake/TesmoCoverage.cmake
+    fi
+    junit="build/$leg/ctest-junit.xml"
+    rm -f "$junit"
+    say "$leg: cmake --workflow --preset $leg"
+    if cmake --workflow --preset "$leg"; then
         status[$leg]=passed
     else
         status[$leg]=failed; failed=1
@@ -172,27 +192,28 @@ for leg in "${legs[@]}"; do
                 fi
             done ;;
         coverage)
-            say "$leg: report"
-            report="build/$leg/coverage-report.log"
-            cmake -DBUILD="build/$leg" -P cmake/TesmoCoverage.cmake 2>&1 | tee "$report"
-            if [ "${PIPESTATUS[0]}" -ne 0 ]; then
-                status[$leg]=failed; failed=1
-            fi
-            lines=$(sed -n 's/^lines: \([0-9.]*%\).*/\1/p' "$report" | tail -1)
-            branches=$(sed -n 's/^branches: \([0-9.]*%\).*/\1/p' "$report" | tail -1)
-            extra="lines ${lines:-?}, branches ${branches:-?} of src/; " ;;
+            if [ "${status[$leg]}" = passed ]; then
+                say "$leg: report"
+                report="build/$leg/coverage-report.log"
+                cmake -DBUILD="build/$leg" -P cmake/TesmoCoverage.cmake 2>&1 | tee "$report"
+                if [ "${PIPESTATUS[0]}" -ne 0 ]; then
+                    status[$leg]=failed; failed=1
+                fi
+                lines=$(sed -n 's/^lines: \([0-9.]*%\).*/\1/p' "$report" | tail -1)
+                branches=$(sed -n 's/^branches: \([0-9.]*%\).*/\1/p' "$report" | tail -1)
+                extra="lines ${lines:-?}, branches ${branches:-?} of src/; "
+            fi ;;
     esac
-    t2=$(seconds)
-    # ctest closes with "N% tests passed, F tests failed out of T".
-    counts=$(sed -n 's/^[0-9]*% tests passed, \([0-9]*\) tests\{0,1\} failed out of \([0-9]*\).*/\1 \2/p' "$log" | tail -1)
-    tests_note=""
-    if [ -n "$counts" ]; then
-        read -r f t <<<"$counts"
-        tests_passed=$((tests_passed + t - f))
+    tests_note="no test results (configure or build failed); "
+    if [ -f "$junit" ] && counts=$(junit_counts "$junit"); then
+        read -r p f sk ts <<<"$counts"
+        tests_passed=$((tests_passed + p))
         tests_failed=$((tests_failed + f))
-        tests_note="$((t - f))/$t tests passed; "
+        tests_note="$p/$((p + f + sk)) tests passed"
+        [ "$sk" -gt 0 ] && tests_note="$tests_note, $sk skipped"
+        tests_note="$tests_note in ${ts}s; "
     fi
-    detail[$leg]="${tests_note}${extra}configure+build $((t1 - t0))s, tests $((t2 - t1))s"
+    detail[$leg]="${tests_note}${extra}leg $(($(seconds) - t0))s"
     case $leg in
         win*)
             # Let this leg's wineserver finish writing its prefix and exit.
@@ -207,10 +228,12 @@ done
 package_note=""
 if [ "${status[win32]:-}" = passed ] && [ "${status[win64]:-}" = passed ]; then
     say "package"
+    # The ZIP's name and version are CPack's, read from the win64 tree's
+    # CPackConfig.cmake by the check.
     if bash scripts/package-windows.sh -j "$jobs" \
-        && cmake -DZIP="$PWD/build/package/TESMO32-$(sed -n 's/^project(TESMO32 VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)-windows.zip" \
+        && cmake -DCPACK_CONFIG="$PWD/build/win64/CPackConfig.cmake" \
+            -DPACKAGE_DIR="$PWD/build/package" \
             -DWORK="$PWD/build/package/check" \
-            -DVERSION="$(sed -n 's/^project(TESMO32 VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)" \
             -DLLVM_NM="$(command -v llvm-nm || command -v llvm-nm-14)" \
             -DLLVM_READOBJ="$(command -v llvm-readobj || command -v llvm-readobj-14)" \
             -P tests/tools/check-package.cmake; then

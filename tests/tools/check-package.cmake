@@ -1,8 +1,13 @@
 # check-package.cmake - list the Windows ZIP and check what it holds.
 #
-#   cmake -DZIP=<TESMO32-x.y.z-windows.zip> -DWORK=<scratch folder>
-#         -DVERSION=<x.y.z> -DLLVM_NM=<llvm-nm> -DLLVM_READOBJ=<llvm-readobj>
+#   cmake -DCPACK_CONFIG=<build/win64/CPackConfig.cmake>
+#         -DPACKAGE_DIR=<folder of the ZIP> -DWORK=<scratch folder>
+#         -DLLVM_NM=<llvm-nm> -DLLVM_READOBJ=<llvm-readobj>
 #         -P tests/tools/check-package.cmake
+#
+# The ZIP's name, its top folder and the version are CPack's own
+# (CPACK_PACKAGE_FILE_NAME, CPACK_PACKAGE_VERSION in CPACK_CONFIG), so
+# that nothing here repeats how they are made.
 #
 # Every file a user of the package is promised (docs/windows-package.md)
 # is there, the licence is MIT in the archive and in the header's banner,
@@ -11,11 +16,14 @@
 # and win64 legs.
 cmake_minimum_required(VERSION 3.25)
 
-foreach(v ZIP WORK VERSION LLVM_NM LLVM_READOBJ)
+foreach(v CPACK_CONFIG PACKAGE_DIR WORK LLVM_NM LLVM_READOBJ)
     if(NOT DEFINED ${v} OR "${${v}}" STREQUAL "")
         message(FATAL_ERROR "check-package.cmake: -D${v}= is required")
     endif()
 endforeach()
+include(${CPACK_CONFIG})
+set(VERSION ${CPACK_PACKAGE_VERSION})
+set(ZIP ${PACKAGE_DIR}/${CPACK_PACKAGE_FILE_NAME}.zip)
 if(NOT EXISTS ${ZIP})
     message(FATAL_ERROR "no package at ${ZIP} (scripts/package-windows.sh makes it)")
 endif()
@@ -33,7 +41,7 @@ if(NOT rc EQUAL 0)
     message(FATAL_ERROR "cannot unpack ${ZIP}")
 endif()
 
-set(top ${WORK}/TESMO32-${VERSION}-windows)
+set(top ${WORK}/${CPACK_PACKAGE_FILE_NAME})
 set(wanted README.md LICENSE
     docs/api.md docs/hosts.md docs/guide.md docs/format.md
     vba/TESMO32.bas vba/CircleTour.bas vba/Checkpoint.bas)
