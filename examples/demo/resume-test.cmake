@@ -9,10 +9,18 @@
 # checkpoint then prints a header naming where it resumed, and every line
 # after it is the uninterrupted run's from that generation on, the results
 # and the summary included.  The checkpoint is replaced whole, with nothing
-# left beside it (a run.ckpt.old that an interrupted replacement left is
-# removed once the new file is in place), and the last case resumes from
-# run.ckpt.old when run.ckpt is missing.  A damaged checkpoint, a missing one and
-# options given beside --resume are refused with a message on stderr.
+# left beside it.  On Windows a run.ckpt.old that an interrupted
+# replacement left is removed once the new file is in place, and the last
+# case resumes from run.ckpt.old when run.ckpt is missing; elsewhere a
+# run.ckpt.old is the user's own and stays as it was.  Refused with a
+# message on stderr and exit code 1: a damaged checkpoint, a missing one,
+# options given beside --resume, and checkpoints whose CRC is right but
+# whose numbers the demo never writes (checkpoint-edit.py makes them: a
+# generation past the limit, a problem that is not the one chosen, a
+# population out of bounds, another problem's genome).  On Linux also: the
+# checkpoint's mode follows the umask, a symbolic link planted at the old
+# temporary name is not followed, and a write that fails (a file size
+# limit) says why and leaves the previous checkpoint as it was.
 # EMULATOR runs Windows programs (wine); several words are separated with |.
 cmake_minimum_required(VERSION 3.25)
 
@@ -42,8 +50,9 @@ foreach(case IN LISTS cases)
         message(FATAL_ERROR "tesmo-demo ${shown} exited with ${rc}\n${whole}${err}")
     endif()
     # As an interrupted replacement on Windows leaves it: the old file
-    # moved aside to run.ckpt.old, no run.ckpt.  It stays until the first
-    # checkpoint is in place, and is then removed.
+    # moved aside to run.ckpt.old, no run.ckpt.  There it stays until the
+    # first checkpoint is in place, and is then removed; on other systems
+    # the demo never makes or touches run.ckpt.old.
     file(REMOVE ${WORK}/run.ckpt)
     file(WRITE ${WORK}/run.ckpt.old "an earlier checkpoint\n")
     run_demo(kept err rc ${args} --checkpoint run.ckpt)
@@ -54,15 +63,26 @@ foreach(case IN LISTS cases)
             "other text than without it: see ${WORK}\n${err}")
     endif()
     # The checkpoint is replaced whole each time: nothing is left beside it.
-    foreach(left run.ckpt.tmp run.ckpt.old)
-        if(EXISTS ${WORK}/${left} OR NOT EXISTS ${WORK}/run.ckpt)
-            message(FATAL_ERROR "tesmo-demo ${shown} --checkpoint left ${left} or no run.ckpt")
+    file(GLOB beside RELATIVE ${WORK} ${WORK}/run.ckpt.*)
+    if(runner)
+        set(expected_beside "")
+    else()
+        set(expected_beside run.ckpt.old)
+        file(READ ${WORK}/run.ckpt.old user_file)
+        if(NOT user_file STREQUAL "an earlier checkpoint\n")
+            message(FATAL_ERROR "tesmo-demo ${shown} --checkpoint changed run.ckpt.old")
         endif()
-    endforeach()
-    # The last case resumes from run.ckpt.old, with run.ckpt missing.
+        file(REMOVE ${WORK}/run.ckpt.old)
+    endif()
+    if(NOT beside STREQUAL expected_beside OR NOT EXISTS ${WORK}/run.ckpt)
+        message(FATAL_ERROR "tesmo-demo ${shown} --checkpoint left '${beside}' beside run.ckpt, "
+            "or no run.ckpt")
+    endif()
+    file(COPY_FILE ${WORK}/run.ckpt ${WORK}/last.ckpt)
+    # On Windows the last case resumes from run.ckpt.old, with run.ckpt missing.
     set(aside FALSE)
     list(GET cases -1 last)
-    if(case STREQUAL last)
+    if(runner AND case STREQUAL last)
         set(aside TRUE)
         file(RENAME ${WORK}/run.ckpt ${WORK}/run.ckpt.old)
     endif()
@@ -105,20 +125,76 @@ endforeach()
 
 # Refusals: options beside --resume, a missing file, a file that is no
 # checkpoint (the library's own refusals of damaged images are tested in
-# tests/api/image.cpp).
+# tests/api/image.cpp), and checkpoints with the CRC put right whose
+# numbers tesmo-demo never writes: each exits with 1 and says the file is
+# no checkpoint of its.  last.ckpt is the last case's last checkpoint.
 file(WRITE ${WORK}/bad.ckpt "TESMORUN, but no more than that\n")
-# Under an emulator, where every start costs seconds, one is enough.
+find_program(PYTHON NAMES python3 REQUIRED)
+set(edits "generation=7000" "generation=100000000" "generation=-1" "population=5000"
+    "current=2" "count=5" "stagnant=1000")
+if(NOT runner)
+    # The tour's population resumed as Rastrigin: another genome.
+    list(APPEND edits "problem=1|current=1")
+endif()
+set(edited "")
+foreach(edit IN LISTS edits)
+    string(MAKE_C_IDENTIFIER "${edit}" name)
+    string(REPLACE "|" ";" fields "${edit}")
+    execute_process(COMMAND ${PYTHON} ${CMAKE_CURRENT_LIST_DIR}/checkpoint-edit.py
+        ${WORK}/last.ckpt ${WORK}/${name}.ckpt ${fields} RESULT_VARIABLE r)
+    if(NOT r EQUAL 0)
+        message(FATAL_ERROR "checkpoint-edit.py ${edit} failed")
+    endif()
+    list(APPEND edited "--resume|${name}.ckpt")
+endforeach()
+# Under an emulator, where every start costs seconds, two are enough.
 if(runner)
-    set(refused "--resume|bad.ckpt")
+    set(refused "--resume|bad.ckpt" "--resume|generation_7000.ckpt")
 else()
-    set(refused "--resume|run.ckpt|--seed|3" "--resume|missing.ckpt" "--resume|bad.ckpt")
+    set(refused "--resume|run.ckpt|--seed|3" "--resume|missing.ckpt" "--resume|bad.ckpt" ${edited})
 endif()
 foreach(bad IN LISTS refused)
     string(REPLACE "|" ";" args "${bad}")
     run_demo(out err rc ${args})
+    string(REPLACE ";" " " shown "${args}")
     if(rc EQUAL 0 OR err STREQUAL "")
-        string(REPLACE ";" " " shown "${args}")
         message(FATAL_ERROR "tesmo-demo ${shown} should fail with a message on stderr; "
             "it exited with ${rc}\nstdout: ${out}\nstderr: ${err}")
     endif()
+    # A file that is there but no checkpoint of the demo's: exit code 1.
+    if(shown MATCHES "ckpt$" AND NOT shown MATCHES "missing"
+            AND (NOT rc EQUAL 1 OR NOT err MATCHES "is not a tesmo-demo checkpoint"))
+        message(FATAL_ERROR "tesmo-demo ${shown} exited with ${rc}: ${err}")
+    endif()
 endforeach()
+
+if(NOT runner)
+    # The mode follows the umask; the old fixed temporary name, planted as
+    # a link to another file, is not followed; a failed write says why and
+    # leaves the previous checkpoint as it was.
+    set(tour --problem tour --seed 3 --generations 150 --checkpoint run.ckpt)
+    file(WRITE ${WORK}/victim.txt "not a checkpoint\n")
+    file(CREATE_LINK ${WORK}/victim.txt ${WORK}/run.ckpt.tmp SYMBOLIC)
+    file(REMOVE ${WORK}/run.ckpt)
+    execute_process(COMMAND sh -c "umask 027; exec \"$0\" \"$@\"" ${DEMO} ${tour}
+        WORKING_DIRECTORY ${WORK} OUTPUT_QUIET RESULT_VARIABLE rc)
+    execute_process(COMMAND stat -c %a ${WORK}/run.ckpt OUTPUT_VARIABLE mode
+        OUTPUT_STRIP_TRAILING_WHITESPACE)
+    file(READ ${WORK}/victim.txt victim)
+    if(NOT rc EQUAL 0 OR NOT mode STREQUAL "640" OR NOT victim STREQUAL "not a checkpoint\n")
+        message(FATAL_ERROR "tesmo-demo --checkpoint under umask 027: exit ${rc}, mode ${mode}, "
+            "the linked file now holds: ${victim}")
+    endif()
+    file(SHA256 ${WORK}/run.ckpt before)
+    # Files up to 8 KiB (16 blocks of 512 bytes; the checkpoint is about
+    # 30 KiB); SIGXFSZ ignored, so the write fails with EFBIG instead.
+    execute_process(COMMAND sh -c "trap '' XFSZ; ulimit -f 16; exec \"$0\" \"$@\"" ${DEMO} ${tour}
+        WORKING_DIRECTORY ${WORK} OUTPUT_QUIET ERROR_VARIABLE err RESULT_VARIABLE rc)
+    file(SHA256 ${WORK}/run.ckpt after)
+    file(GLOB beside RELATIVE ${WORK} ${WORK}/run.ckpt.*)
+    if(NOT rc EQUAL 1 OR NOT err MATCHES "cannot write the checkpoint run.ckpt: [^\n]*File too large"
+            OR NOT before STREQUAL after OR NOT beside STREQUAL "run.ckpt.tmp")
+        message(FATAL_ERROR "tesmo-demo --checkpoint past the file size limit: exit ${rc}, "
+            "left '${beside}', checkpoint changed: ${before} ${after}\n${err}")
+    endif()
+endif()

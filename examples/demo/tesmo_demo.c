@@ -18,9 +18,8 @@
  *
  * The same --seed prints the same output on every platform.  The library
  * promises the same populations for the same calls; the host keeps its own
- * side exact as well: its arithmetic is plain IEEE (the cosine below is a
- * polynomial rather than the C library's, whose last bit differs between
- * systems) and every number is printed with an explicit precision.
+ * side exact as well: its arithmetic is plain IEEE (see problems.c) and
+ * every number is printed with an explicit precision.
  */
 #if defined(__MINGW32__) && !defined(__USE_MINGW_ANSI_STDIO)
 #  define __USE_MINGW_ANSI_STDIO 1 /* printf rounds as the C standard says */
@@ -44,211 +43,8 @@
 #endif
 
 #include "checkpoint.h"
+#include "problems.h"
 #include "tesmo32.h"
-
-static const char *program = "tesmo-demo";
-
-/* Every call below is valid, so any status but StatusOk ends the demo. */
-static void check(int16_t status, const char *operation) {
-    if (status != StatusOk) {
-        fprintf(stderr, "%s: %s returned status %d\n", program, operation, status);
-        exit(1);
-    }
-}
-
-/* cos(2 pi t) from additions, multiplications and divisions only: t is
- * reduced to [-1/2, 1/2] (floor is exact) and the Taylor series summed to
- * the term x^32 / 32!, past which nothing changes in double precision. */
-static double cos_turns(double t) {
-    const double two_pi = 6.283185307179586476925286766559;
-    double x = two_pi * (t - floor(t + 0.5));
-    double x2 = x * x, sum = 1.0, term = 1.0;
-    int k;
-    for (k = 2; k <= 32; k += 2) {
-        term = -term * x2 / (double)(k * (k - 1));
-        sum += term;
-    }
-    return sum;
-}
-
-/* ------------------------------------------------------------------------
- * The problems.  Each one declares its genes and settings on a fresh
- * population and evaluates an individual into its objective value (tour
- * length, function value, knapsack value); run() below does the rest.
- * ---------------------------------------------------------------------- */
-
-typedef struct {
-    const char *name;
-    const char *title;
-    int population;      /* default population size */
-    int generations;     /* default generation limit */
-    int every;           /* a progress line every this many generations */
-    int minimise;        /* fitness = -objective, else fitness = objective */
-    int16_t restart_after; /* the extinction threshold that declare() sets */
-    double optimum;
-    double tolerance;    /* reached when this close to the optimum */
-    const char *format;  /* printf format of objective values */
-    void (*declare)(int16_t population);
-    double (*evaluate)(int16_t population, int16_t individual);
-} Problem;
-
-/* --- Tour: 48 cities evenly spaced on a circle -------------------------- */
-
-#define CITIES 48
-#define TOUR_RESTART_AFTER 10 /* extinction threshold, generations */
-static float city_x[CITIES], city_y[CITIES];
-
-static float tour_length(uint16_t *order) {
-    int16_t count = CITIES;
-    float length;
-    check(CalcOrderArrayPath(&count, order, city_x, city_y, &length), "CalcOrderArrayPath");
-    return length;
-}
-
-/* Places the cities, numbered in a scrambled order so that the identity
- * is no help, and returns the optimum: the polygon's perimeter. */
-static double tour_setup(void) {
-    uint16_t order[CITIES];
-    int k;
-    for (k = 0; k < CITIES; ++k) {
-        order[k] = (uint16_t)(k * 29 % CITIES); /* the city at angle k */
-        city_x[order[k]] = (float)(100.0 * cos_turns((double)k / CITIES));
-        city_y[order[k]] = (float)(100.0 * cos_turns((double)k / CITIES - 0.25));
-    }
-    return tour_length(order);
-}
-
-static void tour_declare(int16_t p) {
-    int16_t number = 0, length = CITIES, kind = 1, mapped = 1, elitist = 1;
-    int16_t restart_after = TOUR_RESTART_AFTER;
-    uint16_t values = CITIES;
-    float crossover = 0.9f, swap = 0.01f, gap = 0.8f, scaling = 2.0f, rate = 0.01f;
-    /* One permutation of the cities per individual (kind 1: distinct). */
-    check(MakeEnumChromosome(&p, &number, &values, &length, &kind), "MakeEnumChromosome");
-    /* Mapped crossover keeps permutations; mutation swaps two cities. */
-    check(SetEnumOperators(&p, &mapped, &crossover, &swap), "SetEnumOperators");
-    /* The best 20% survive each generation (a generation gap of 0.8)... */
-    check(SetStrategy(&p, &elitist, &gap, &scaling), "SetStrategy");
-    /* ...and 10 generations without progress restart the population from
-     * swapped copies of the best tour. */
-    check(SetExtinction(&p, &restart_after, &rate), "SetExtinction");
-}
-
-static double tour_evaluate(int16_t p, int16_t i) {
-    int16_t number = 0;
-    uint16_t order[CITIES], turned[CITIES];
-    int k, at = 0, step;
-    check(GetEnumChromosome(&p, &i, &number, order), "GetEnumChromosome");
-    /* The same tour has 96 spellings (any start, either direction).  The
-     * mapped crossover works position by position, so every tour is put
-     * back starting at city 0 and heading for its lower-numbered
-     * neighbour: then parents agree on what a position means. */
-    while (order[at] != 0) ++at;
-    step = order[(at + 1) % CITIES] < order[(at + CITIES - 1) % CITIES] ? 1 : CITIES - 1;
-    for (k = 0; k < CITIES; ++k) turned[k] = order[(at + k * step) % CITIES];
-    check(PutEnumChromosome(&p, &i, &number, turned), "PutEnumChromosome");
-    return tour_length(turned);
-}
-
-/* --- Rastrigin: 10 n + sum(x^2 - 10 cos(2 pi x)), minimum 0 at x = 0 ---- */
-
-#define DIMENSIONS 10
-#define RASTRIGIN_RESTART_AFTER 25
-
-static void rastrigin_declare(int16_t p) {
-    int16_t c, resolution = 2, real = 0, elitist = 1;
-    int16_t restart_after = RASTRIGIN_RESTART_AFTER;
-    /* 16-bit codes over [-5.12, 5.12 - 5.12/32768]: code 32768 is x = 0. */
-    float upper = 5.12f - 5.12f / 32768.0f, lower = -5.12f;
-    float gap = 0.8f, scaling = 2.0f, probability = 0.5f, amplitude = 0.2f, rate = 0.05f;
-    for (c = 0; c < DIMENSIONS; ++c)
-        check(MakeChromosome(&p, &c, &resolution, &upper, &lower, &real), "MakeChromosome");
-    check(SetStrategy(&p, &elitist, &gap, &scaling), "SetStrategy");
-    /* Every generation gets a clone of the best whose coordinates creep by
-     * up to 20% of the range (or of their own size, near 0)... */
-    check(SetDiversity(&p, &probability, &amplitude), "SetDiversity");
-    /* ...and 25 generations without progress restart the population from
-     * mutated copies of the best. */
-    check(SetExtinction(&p, &restart_after, &rate), "SetExtinction");
-}
-
-static double rastrigin_evaluate(int16_t p, int16_t i) {
-    double sum = 10.0 * DIMENSIONS;
-    int16_t c;
-    for (c = 0; c < DIMENSIONS; ++c) {
-        float x;
-        check(GetChromosome(&p, &i, &c, &x), "GetChromosome");
-        sum += (double)x * x - 10.0 * cos_turns(x);
-    }
-    return sum;
-}
-
-/* --- Knapsack: 30 items, capacity half their total weight --------------- */
-
-#define ITEMS 30
-#define KNAPSACK_RESTART_AFTER 30
-static int item_weight[ITEMS], item_value[ITEMS], capacity;
-
-/* Makes a fixed instance (the seed does not change it) and returns its
- * optimum, by dynamic programming over the capacity. */
-static double knapsack_setup(void) {
-    static int best[ITEMS * 50 + 1]; /* best[w]: most value within weight w */
-    unsigned state = 12345;
-    int k, w, total = 0;
-    for (k = 0; k < ITEMS; ++k) {
-        state = state * 1103515245u + 12345u;
-        item_weight[k] = 5 + (int)(state >> 16) % 46;
-        state = state * 1103515245u + 12345u;
-        item_value[k] = item_weight[k] - 10 + (int)(state >> 16) % 41;
-        total += item_weight[k];
-    }
-    capacity = total / 2;
-    memset(best, 0, sizeof best);
-    for (k = 0; k < ITEMS; ++k)
-        for (w = capacity; w >= item_weight[k]; --w)
-            if (best[w - item_weight[k]] + item_value[k] > best[w])
-                best[w] = best[w - item_weight[k]] + item_value[k];
-    return best[capacity];
-}
-
-static void knapsack_declare(int16_t p) {
-    int16_t c, resolution = 2, integer = 1, one = 1, elitist = 1;
-    int16_t restart_after = KNAPSACK_RESTART_AFTER;
-    float upper = 1.0f, lower = 0.0f, crossover = 0.8f, mutation = 0.01f, gap = 0.8f, scaling = 2.0f;
-    float rate = 0.1f;
-    /* One integer chromosome over {0, 1} per item: taken or not. */
-    for (c = 0; c < ITEMS; ++c)
-        check(MakeChromosome(&p, &c, &resolution, &upper, &lower, &integer), "MakeChromosome");
-    check(SetOperators(&p, &one, &crossover, &mutation), "SetOperators");
-    check(SetStrategy(&p, &elitist, &gap, &scaling), "SetStrategy");
-    /* A population stuck on a near miss starts again from the best. */
-    check(SetExtinction(&p, &restart_after, &rate), "SetExtinction");
-}
-
-static double knapsack_evaluate(int16_t p, int16_t i) {
-    int value = 0, weight = 0;
-    int16_t c;
-    for (c = 0; c < ITEMS; ++c) {
-        float taken;
-        check(GetChromosome(&p, &i, &c, &taken), "GetChromosome");
-        if (taken != 0.0f) {
-            value += item_value[c];
-            weight += item_weight[c];
-        }
-    }
-    /* Too heavy: the value less twice the excess weight. */
-    return weight <= capacity ? value : value - 2 * (weight - capacity);
-}
-
-static Problem problems[] = {
-    {"tour", "48 cities on a circle of radius 100", 300, 6000, 100, 1, TOUR_RESTART_AFTER, 0.0, 1e-3, "%.4f",
-     tour_declare, tour_evaluate},
-    {"rastrigin", "10-dimensional Rastrigin function", 100, 3000, 20, 1, RASTRIGIN_RESTART_AFTER, 0.0, 1e-6, "%.6f",
-     rastrigin_declare, rastrigin_evaluate},
-    {"knapsack", "30 items, capacity half their weight", 100, 3000, 5, 0, KNAPSACK_RESTART_AFTER, 0.0, 0.0, "%.0f",
-     knapsack_declare, knapsack_evaluate},
-};
-#define PROBLEM_COUNT (int)(sizeof problems / sizeof problems[0])
 
 /* ------------------------------------------------------------------------
  * Running one problem
@@ -331,9 +127,10 @@ static int run(const Problem *problem, int slot, Options *options) {
             options->state.restarts = restarts;
             options->state.stagnant = stagnant;
             options->state.last_best = last_best;
-            if (checkpoint_write(options->checkpoint, p, &options->state) != 0) {
-                fprintf(stderr, "%s: cannot write the checkpoint %s\n", program,
-                        options->checkpoint);
+            char why[256];
+            if (checkpoint_write(options->checkpoint, p, &options->state, why, sizeof why) != 0) {
+                fprintf(stderr, "%s: cannot write the checkpoint %s: %s\n", program,
+                        options->checkpoint, why);
                 exit(1);
             }
         }
@@ -381,7 +178,7 @@ static int run(const Problem *problem, int slot, Options *options) {
     fflush(stdout);
 
     if (options->svg) {
-        if (problem->evaluate == tour_evaluate) {
+        if (problem == &problems[TOUR]) {
             uint16_t order[CITIES];
             int16_t number = 0;
             check(GetEnumChromosome(&p, &best, &number, order), "GetEnumChromosome");
@@ -492,9 +289,9 @@ int main(int argc, char **argv) {
         } else if (strcmp(flag, "--seed") == 0) {
             seed = (int16_t)number_argument(flag, value, -32768, 32767);
         } else if (strcmp(flag, "--generations") == 0) {
-            options.generations = (int)number_argument(flag, value, 1, 100000);
+            options.generations = (int)number_argument(flag, value, 1, GENERATIONS_MAX);
         } else if (strcmp(flag, "--population") == 0) {
-            options.population = (int)number_argument(flag, value, 4, 2000);
+            options.population = (int)number_argument(flag, value, POPULATION_MIN, POPULATION_MAX);
         } else if (strcmp(flag, "--svg") == 0) {
             if (!value) bad_usage("missing value after", flag);
             svg_path = value;
@@ -529,13 +326,17 @@ int main(int argc, char **argv) {
     }
     options.tty = stdout_is_terminal();
 
-    problems[0].optimum = tour_setup();
-    problems[2].optimum = knapsack_setup();
+    problems_setup();
     if (resume_path) {
         const char *why = "is not a tesmo-demo checkpoint";
-        if (checkpoint_read(resume_path, &options.resumed_population, &options.state, &why) != 0 ||
-            options.state.problem < -1 || options.state.problem >= PROBLEM_COUNT ||
-            options.state.current < 0 || options.state.current >= PROBLEM_COUNT) {
+        if (checkpoint_read(resume_path, &options.resumed_population, &options.state, &why) != 0) {
+            fprintf(stderr, "%s: %s %s\n", program, resume_path, why);
+            return 1;
+        }
+        /* A file with the right CRC can still hold numbers the demo never
+         * writes: a generation past the limit would index past the curve. */
+        if (!resume_fits(&options.state, options.resumed_population, &why)) {
+            KillPopulation(&options.resumed_population);
             fprintf(stderr, "%s: %s %s\n", program, resume_path, why);
             return 1;
         }
