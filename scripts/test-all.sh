@@ -182,13 +182,14 @@ for leg in "${legs[@]}"; do
     case $leg in
         fuzz)
             # libFuzzer's closing lines: executions and the corpus each
-            # fuzzer ended with (the call harness, then the loader).
-            for name in "" loader-; do
+            # fuzzer ended with (the call harness, the loader, the demo's
+            # checkpoint reader).
+            for name in "" loader- demo-; do
                 runlog="build/$leg/fuzz/${name}run.log"
                 if [ -f "$runlog" ]; then
                     execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$runlog" | tail -1)
                     corpus=$(sed -n 's/.*DONE.* corp: \([0-9]*\)\/\([^ ]*\).*/\1 inputs, \2/p' "$runlog" | tail -1)
-                    extra="${extra}${name:+loader: }${execs:-?} executions, corpus ${corpus:-?}; "
+                    extra="${extra}${name:+${name%-}: }${execs:-?} executions, corpus ${corpus:-?}; "
                 fi
             done ;;
         coverage)

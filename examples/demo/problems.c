@@ -18,7 +18,7 @@
 
 const char *program = "tesmo-demo";
 
-void check(int16_t status, const char *operation) {
+void must(int16_t status, const char *operation) {
     if (status != StatusOk) {
         fprintf(stderr, "%s: %s returned status %d\n", program, operation, status);
         exit(1);
@@ -47,7 +47,7 @@ float city_x[CITIES], city_y[CITIES];
 static float tour_length(uint16_t *order) {
     int16_t count = CITIES;
     float length;
-    check(CalcOrderArrayPath(&count, order, city_x, city_y, &length), "CalcOrderArrayPath");
+    must(CalcOrderArrayPath(&count, order, city_x, city_y, &length), "CalcOrderArrayPath");
     return length;
 }
 
@@ -70,21 +70,21 @@ static void tour_declare(int16_t p) {
     uint16_t values = CITIES;
     float crossover = 0.9f, swap = 0.01f, gap = 0.8f, scaling = 2.0f, rate = 0.01f;
     /* One permutation of the cities per individual (kind 1: distinct). */
-    check(MakeEnumChromosome(&p, &number, &values, &length, &kind), "MakeEnumChromosome");
+    must(MakeEnumChromosome(&p, &number, &values, &length, &kind), "MakeEnumChromosome");
     /* Mapped crossover keeps permutations; mutation swaps two cities. */
-    check(SetEnumOperators(&p, &mapped, &crossover, &swap), "SetEnumOperators");
+    must(SetEnumOperators(&p, &mapped, &crossover, &swap), "SetEnumOperators");
     /* The best 20% survive each generation (a generation gap of 0.8)... */
-    check(SetStrategy(&p, &elitist, &gap, &scaling), "SetStrategy");
+    must(SetStrategy(&p, &elitist, &gap, &scaling), "SetStrategy");
     /* ...and 10 generations without progress restart the population from
      * swapped copies of the best tour. */
-    check(SetExtinction(&p, &restart_after, &rate), "SetExtinction");
+    must(SetExtinction(&p, &restart_after, &rate), "SetExtinction");
 }
 
 static double tour_evaluate(int16_t p, int16_t i) {
     int16_t number = 0;
     uint16_t order[CITIES], turned[CITIES];
     int k, at = 0, step;
-    check(GetEnumChromosome(&p, &i, &number, order), "GetEnumChromosome");
+    must(GetEnumChromosome(&p, &i, &number, order), "GetEnumChromosome");
     /* The same tour has 96 spellings (any start, either direction).  The
      * mapped crossover works position by position, so every tour is put
      * back starting at city 0 and heading for its lower-numbered
@@ -92,7 +92,7 @@ static double tour_evaluate(int16_t p, int16_t i) {
     while (order[at] != 0) ++at;
     step = order[(at + 1) % CITIES] < order[(at + CITIES - 1) % CITIES] ? 1 : CITIES - 1;
     for (k = 0; k < CITIES; ++k) turned[k] = order[(at + k * step) % CITIES];
-    check(PutEnumChromosome(&p, &i, &number, turned), "PutEnumChromosome");
+    must(PutEnumChromosome(&p, &i, &number, turned), "PutEnumChromosome");
     return tour_length(turned);
 }
 
@@ -108,14 +108,14 @@ static void rastrigin_declare(int16_t p) {
     float upper = 5.12f - 5.12f / 32768.0f, lower = -5.12f;
     float gap = 0.8f, scaling = 2.0f, probability = 0.5f, amplitude = 0.2f, rate = 0.05f;
     for (c = 0; c < DIMENSIONS; ++c)
-        check(MakeChromosome(&p, &c, &resolution, &upper, &lower, &real), "MakeChromosome");
-    check(SetStrategy(&p, &elitist, &gap, &scaling), "SetStrategy");
+        must(MakeChromosome(&p, &c, &resolution, &upper, &lower, &real), "MakeChromosome");
+    must(SetStrategy(&p, &elitist, &gap, &scaling), "SetStrategy");
     /* Every generation gets a clone of the best whose coordinates creep by
      * up to 20% of the range (or of their own size, near 0)... */
-    check(SetDiversity(&p, &probability, &amplitude), "SetDiversity");
+    must(SetDiversity(&p, &probability, &amplitude), "SetDiversity");
     /* ...and 25 generations without progress restart the population from
      * mutated copies of the best. */
-    check(SetExtinction(&p, &restart_after, &rate), "SetExtinction");
+    must(SetExtinction(&p, &restart_after, &rate), "SetExtinction");
 }
 
 static double rastrigin_evaluate(int16_t p, int16_t i) {
@@ -123,7 +123,7 @@ static double rastrigin_evaluate(int16_t p, int16_t i) {
     int16_t c;
     for (c = 0; c < DIMENSIONS; ++c) {
         float x;
-        check(GetChromosome(&p, &i, &c, &x), "GetChromosome");
+        must(GetChromosome(&p, &i, &c, &x), "GetChromosome");
         sum += (double)x * x - 10.0 * cos_turns(x);
     }
     return sum;
@@ -164,11 +164,11 @@ static void knapsack_declare(int16_t p) {
     float rate = 0.1f;
     /* One integer chromosome over {0, 1} per item: taken or not. */
     for (c = 0; c < ITEMS; ++c)
-        check(MakeChromosome(&p, &c, &resolution, &upper, &lower, &integer), "MakeChromosome");
-    check(SetOperators(&p, &one, &crossover, &mutation), "SetOperators");
-    check(SetStrategy(&p, &elitist, &gap, &scaling), "SetStrategy");
+        must(MakeChromosome(&p, &c, &resolution, &upper, &lower, &integer), "MakeChromosome");
+    must(SetOperators(&p, &one, &crossover, &mutation), "SetOperators");
+    must(SetStrategy(&p, &elitist, &gap, &scaling), "SetStrategy");
     /* A population stuck on a near miss starts again from the best. */
-    check(SetExtinction(&p, &restart_after, &rate), "SetExtinction");
+    must(SetExtinction(&p, &restart_after, &rate), "SetExtinction");
 }
 
 static double knapsack_evaluate(int16_t p, int16_t i) {
@@ -176,7 +176,7 @@ static double knapsack_evaluate(int16_t p, int16_t i) {
     int16_t c;
     for (c = 0; c < ITEMS; ++c) {
         float taken;
-        check(GetChromosome(&p, &i, &c, &taken), "GetChromosome");
+        must(GetChromosome(&p, &i, &c, &taken), "GetChromosome");
         if (taken != 0.0f) {
             value += item_value[c];
             weight += item_weight[c];
@@ -219,21 +219,21 @@ static int same_genome(int k, int16_t p, uint16_t size) {
     int32_t state;
     uint16_t g, a[4], b[4];
     int same;
-    check(GetGenState(&state), "GetGenState");
-    check(GetNextPopulation(&q), "GetNextPopulation");
-    check(MakePopulation(&q, &n), "MakePopulation");
+    must(GetGenState(&state), "GetGenState");
+    must(GetNextPopulation(&q), "GetNextPopulation");
+    must(MakePopulation(&q, &n), "MakePopulation");
     problems[k].declare(q);
-    check(GetPopulParam(&q, &g, &a[0], &a[1], &a[2], &a[3]), "GetPopulParam");
-    check(GetPopulParam(&p, &g, &b[0], &b[1], &b[2], &b[3]), "GetPopulParam");
+    must(GetPopulParam(&q, &g, &a[0], &a[1], &a[2], &a[3]), "GetPopulParam");
+    must(GetPopulParam(&p, &g, &b[0], &b[1], &b[2], &b[3]), "GetPopulParam");
     same = memcmp(a, b, sizeof a) == 0;
     for (e = 0; same && e < (int16_t)a[3]; ++e) {
         uint16_t va, la, vb, lb;
-        check(GetEnumChromosomeParm(&q, &e, &va, &la), "GetEnumChromosomeParm");
-        check(GetEnumChromosomeParm(&p, &e, &vb, &lb), "GetEnumChromosomeParm");
+        must(GetEnumChromosomeParm(&q, &e, &va, &la), "GetEnumChromosomeParm");
+        must(GetEnumChromosomeParm(&p, &e, &vb, &lb), "GetEnumChromosomeParm");
         same = va == vb && la == lb;
     }
-    check(KillPopulation(&q), "KillPopulation");
-    check(SetGenState(&state), "SetGenState");
+    must(KillPopulation(&q), "KillPopulation");
+    must(SetGenState(&state), "SetGenState");
     return same;
 }
 
@@ -245,7 +245,7 @@ static int every_tour_a_permutation(int16_t p, uint16_t size) {
         uint16_t order[CITIES];
         unsigned char seen[CITIES] = {0};
         int c;
-        check(GetEnumChromosome(&p, &i, &number, order), "GetEnumChromosome");
+        must(GetEnumChromosome(&p, &i, &number, order), "GetEnumChromosome");
         for (c = 0; c < CITIES; ++c) {
             if (order[c] >= CITIES || seen[order[c]]) return 0;
             seen[order[c]] = 1;

@@ -48,7 +48,7 @@ extern const char *program;
 
 /* Every call the demo makes is valid, so any status but StatusOk ends it:
  * the status and the operation on stderr, exit code 1. */
-void check(int16_t status, const char *operation);
+void must(int16_t status, const char *operation);
 
 /* Places the tour's cities and works out the optima that are computed
  * (the tour's perimeter, the knapsack's dynamic program).  Call once. */

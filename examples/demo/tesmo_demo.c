@@ -106,8 +106,8 @@ static int run(const Problem *problem, int slot, Options *options) {
         stagnant = options->state.stagnant;
         last_best = options->state.last_best;
     } else {
-        check(GetNextPopulation(&p), "GetNextPopulation");
-        check(MakePopulation(&p, &size), "MakePopulation");
+        must(GetNextPopulation(&p), "GetNextPopulation");
+        must(MakePopulation(&p, &size), "MakePopulation");
         problem->declare(p);
     }
 
@@ -137,10 +137,10 @@ static int run(const Problem *problem, int slot, Options *options) {
         /* Evaluate the generation: one fitness per individual. */
         for (i = 0; i < size; ++i) {
             fitness = (float)(sign * problem->evaluate(p, i));
-            check(PutFitness(&p, &i, &fitness), "PutFitness");
+            must(PutFitness(&p, &i, &fitness), "PutFitness");
         }
-        check(FindBest(&p, &best, &fitness), "FindBest");
-        check(CalcMeanFitness(&p, &mean), "CalcMeanFitness");
+        must(FindBest(&p, &best, &fitness), "FindBest");
+        must(CalcMeanFitness(&p, &mean), "CalcMeanFitness");
         best_objective = sign * fitness;
         distance = fabs(best_objective - problem->optimum);
         reached = distance <= problem->tolerance;
@@ -164,7 +164,7 @@ static int run(const Problem *problem, int slot, Options *options) {
             stagnant = 0;
         }
         last_best = fitness;
-        check(Reproduce(&p), "Reproduce");
+        must(Reproduce(&p), "Reproduce");
     }
     if (options->tty) clear_bar();
 
@@ -181,12 +181,12 @@ static int run(const Problem *problem, int slot, Options *options) {
         if (problem == &problems[TOUR]) {
             uint16_t order[CITIES];
             int16_t number = 0;
-            check(GetEnumChromosome(&p, &best, &number, order), "GetEnumChromosome");
+            must(GetEnumChromosome(&p, &best, &number, order), "GetEnumChromosome");
             svg_tour(options->svg, order, best_objective, problem->optimum);
         }
         svg_curve(options->svg, slot, problem->name, curve, g + 1);
     }
-    check(KillPopulation(&p), "KillPopulation");
+    must(KillPopulation(&p), "KillPopulation");
     free(curve);
     return reached;
 }
@@ -351,7 +351,7 @@ int main(int argc, char **argv) {
         printf("TESMO32 demo, seed %d, resumed at %s generation %d\n", seed,
                problems[first].name, (int)options.state.generation);
     } else {
-        check(SetGenSeed(&seed), "SetGenSeed");
+        must(SetGenSeed(&seed), "SetGenSeed");
         printf("TESMO32 demo, seed %d\n", seed);
         options.state.seed = seed;
         options.state.problem = -1;

@@ -6,6 +6,13 @@
  *
  *   cmake --build --preset fuzz --target fuzz_loader_seeds
  *   build/fuzz/bin/fuzz_loader_seeds tests/fuzz/loader-corpus
+ *   build/fuzz/bin/fuzz_loader_seeds --large FOLDER
+ *
+ * With --large it writes instead three images of the size real hosts
+ * save, 2 to 4 MB each (2000 individuals with a pool of 1000 16-bit
+ * codes, or a permutation of 500 symbols; 400 individuals with 5000 8-bit
+ * chromosomes): too large to commit, so the fuzz leg writes them into its
+ * build tree before the loader's run (ctest fuzz.loader.seeds).
  *
  * Each file is the loader's two leading bytes (put the size and CRC right;
  * the slot and how to breed) and the image.  Only the public interface is
@@ -89,14 +96,36 @@ void Write(const std::string &folder, const char *name, int16_t p, uint8_t how) 
 
 } // namespace
 
+/* The images of real hosts' size (see the top of the file), one
+ * generation bred. */
+void WriteLarge(const std::string &folder) {
+    int16_t p = Make(2000);
+    Pool(p, 0, 1000, 2, 1.0f, -1.0f);
+    Breed(p, 1, false);
+    Write(folder, "large-pool", p, 5);
+    p = Make(2000);
+    Enum(p, 0, 500, 500, 1);
+    Breed(p, 1, false);
+    Write(folder, "large-enum", p, 0x80 | 7);
+    p = Make(400);
+    for (int16_t c = 0; c < 5000; ++c) Real(p, c, 1, 1.0f, 0.0f, 0);
+    Breed(p, 1, false);
+    Write(folder, "large-chromosomes", p, 9);
+}
+
 int main(int argc, char **argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s FOLDER\n", argv[0]);
+    const bool large = argc == 3 && std::string(argv[1]) == "--large";
+    if (argc != 2 && !large) {
+        std::fprintf(stderr, "usage: %s [--large] FOLDER\n", argv[0]);
         return 2;
     }
-    const std::string folder = argv[1];
+    const std::string folder = argv[argc - 1];
     int16_t seed = 2026;
     Must(SetGenSeed(&seed), "SetGenSeed");
+    if (large) {
+        WriteLarge(folder);
+        return 0;
+    }
 
     /* Real chromosomes of the three resolutions, strategy 1 with the clone. */
     int16_t p = Make(8);
