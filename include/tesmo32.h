@@ -154,7 +154,7 @@ TESMO_API int16_t TESMO_CALL GetNextPopulation(int16_t *population);
 TESMO_API int16_t TESMO_CALL GetMaxPopulNum(int16_t *population);
 
 /* GetPopulParam: copy the population's counters: generations bred (wrapping
- * at 65536), population size, and the numbers of scalar chromosomes, pools
+ * at 65536; see Reproduce for what the wrap means), population size, and the numbers of scalar chromosomes, pools
  * and enum chromosomes declared.  Returns StatusOk, StatusBadPopulation. */
 TESMO_API int16_t TESMO_CALL GetPopulParam(int16_t *population, uint16_t *generation,
                                           uint16_t *size, uint16_t *chromosomeCount,
@@ -360,7 +360,11 @@ TESMO_API int16_t TESMO_CALL SetExtinction(int16_t *population, int16_t *thresho
  * it has already counted the generation without change and made the
  * diversity clone's draws, so the generator has moved.  After StatusOk the
  * fitness array holds the scaled values of the previous generation: store
- * fresh ones.  A message handler must return:
+ * fresh ones.  The call that finds the generation counter 0 (the first,
+ * and the one after the counter wraps from 65535) applies generation 0's
+ * rule: it notes the best fitness and neither counts nor resets the
+ * stagnation count, so a restart due then comes one call later.  A message
+ * handler must return:
  * a longjmp or exception through the pump leaves the population busy and
  * the thread inside the library until it is unloaded. */
 TESMO_API int16_t TESMO_CALL Reproduce(int16_t *population);

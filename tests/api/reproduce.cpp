@@ -284,6 +284,36 @@ TEST_CASE(generation_counter_wraps) {
     CHECK_EQ(pop.Generation(), 1);
 }
 
+/* The call that wraps the counter to 0 sees generation 0 again, and
+ * generation 0's rule holds for it: the last best is set, the stagnation
+ * count neither counted nor reset.  So with an unchanging best, the first
+ * restart after the wrap comes one call later than the count alone would
+ * bring it.  Stored runs depend on this; the model below states it. */
+TEST_CASE(the_wrapped_generation_applies_the_generation_zero_rule) {
+    Population pop(4);
+    pop.Chromosome(1, 1.0f, 0.0f);
+    CHECK_EQ(pop.Extinction(3, 0.0f), StatusOk);
+    const float f[4] = {1, 10, 2, 3};
+    long mismatches = 0, restartsAfterWrap[2] = {0, 0};
+    int count = 0, found = 0;
+    for (long call = 0; call < 65536 + 12; ++call) {
+        for (int16_t i = 0; i < 4; ++i) pop.Fitness(i, f[i]);
+        CHECK_EQ(pop.Step(), StatusOk);
+        const bool restarted = pop.Fitness(0) == 10.0f && pop.Fitness(1) == 1.0f;
+        bool expected = false;
+        if (call % 65536 != 0 && ++count >= 3) {
+            expected = true;
+            count = 0;
+        }
+        mismatches += restarted != expected;
+        if (restarted && call >= 65536 && found < 2) restartsAfterWrap[found++] = call;
+    }
+    CHECK_EQ(mismatches, 0);
+    /* 65535 restarted (count 0); 65536 wrapped; then 1, 2, 3 at 65539, not 65538. */
+    CHECK_EQ(restartsAfterWrap[0], 65539);
+    CHECK_EQ(restartsAfterWrap[1], 65542);
+}
+
 TEST_CASE(solves_a_sphere) {
     /* Maximise -(sum of squares) over 5 reals in [-5, 5]: optimum 0. */
     Population pop(60);
