@@ -154,8 +154,9 @@ TESMO_API int16_t TESMO_CALL GetNextPopulation(int16_t *population);
 TESMO_API int16_t TESMO_CALL GetMaxPopulNum(int16_t *population);
 
 /* GetPopulParam: copy the population's counters: generations bred (wrapping
- * at 65536; see Reproduce for what the wrap means), population size, and the numbers of scalar chromosomes, pools
- * and enum chromosomes declared.  Returns StatusOk, StatusBadPopulation. */
+ * at 65536; see Reproduce for what the wrap means), population size, and
+ * the numbers of scalar chromosomes, pools and enum chromosomes declared.
+ * Returns StatusOk, StatusBadPopulation. */
 TESMO_API int16_t TESMO_CALL GetPopulParam(int16_t *population, uint16_t *generation,
                                           uint16_t *size, uint16_t *chromosomeCount,
                                           uint16_t *poolCount, uint16_t *enumCount);
