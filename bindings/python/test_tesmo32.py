@@ -637,6 +637,64 @@ class Checkpoint(TestCase):
                 tesmo32.load_run(path)
 
 
+    @unittest.skipIf(sys.platform == "win32", "SetMessageHook exists outside Windows only")
+    def test_a_run_file_holds_every_live_population_or_is_not_written(self):
+        import tempfile
+        import threading
+        inside, release = threading.Event(), threading.Event()
+
+        def hold():
+            # The first pump point of the Reproduce below keeps its thread
+            # inside the library until the main thread has tried to save.
+            if not inside.is_set():
+                inside.set()
+                release.wait(30)
+
+        with tempfile.TemporaryDirectory() as folder, self.make(3) as a, self.make(9) as b:
+            path = os.path.join(folder, "run.tesmo")
+            with open(path, "wb") as f:
+                f.write(b"the previous checkpoint")
+            b.put_fitnesses(range(10))
+            breeder = threading.Thread(target=b.reproduce)
+            # The race as it comes: the other thread inside while the slots
+            # are read, gone by the time the generator's state is.
+            state = tesmo32.runfile.get_gen_state
+
+            def after_the_slots():
+                release.set()
+                breeder.join(30)
+                return state()
+            tesmo32.set_message_hook(hold)
+            tesmo32.runfile.get_gen_state = after_the_slots
+            try:
+                breeder.start()
+                self.assertTrue(inside.wait(30))
+                self.assertStatus(tesmo32.StatusOtherThread, tesmo32.save_run, path)
+            finally:
+                tesmo32.runfile.get_gen_state = state
+                release.set()
+                breeder.join(30)
+                tesmo32.set_message_hook(None)
+            with open(path, "rb") as f:
+                self.assertEqual(f.read(), b"the previous checkpoint")
+            self.assertEqual(os.listdir(folder), ["run.tesmo"])
+            self.assertEqual(tesmo32.save_run(path), [3, 9])
+
+    @unittest.skipIf(os.name != "posix", "file modes are POSIX")
+    def test_a_run_file_has_the_mode_the_umask_gives(self):
+        import tempfile
+        with tempfile.TemporaryDirectory() as folder, self.make() as pop:
+            path = os.path.join(folder, "run.tesmo")
+            old = os.umask(0o027)
+            try:
+                tesmo32.save_run(path)
+                pop.save(path + ".pop")
+            finally:
+                os.umask(old)
+            self.assertEqual(os.stat(path).st_mode & 0o777, 0o640)
+            self.assertEqual(os.stat(path + ".pop").st_mode & 0o777, 0o640)
+
+
 class ImageLayout(TestCase):
     """tesmo32.image reads images with the layout docs/format.md gives."""
 

@@ -104,22 +104,53 @@ def save_image(number):
     return bytes(buffer)[:capacity.value]
 
 
+def _umask():
+    mask = os.umask(0)
+    os.umask(mask)
+    return mask
+
+
+def _replace(source, target):
+    """os.replace, written through to the disk on Windows (MoveFileEx with
+    MOVEFILE_WRITE_THROUGH, which os.replace does not ask for)."""
+    if os.name != "nt":
+        os.replace(source, target)
+        return
+    replace_existing, write_through = 0x1, 0x8
+    if not ctypes.windll.kernel32.MoveFileExW(source, target, replace_existing | write_through):
+        raise ctypes.WinError()
+
+
 def write_atomically(path, data):
     """Write data to path so that the file holds either its old contents or
-    all of the new ones, whatever happens meanwhile: a temporary file in the
-    same folder, flushed to the disk and renamed over the target."""
+    all of the new ones, whatever happens meanwhile, a power loss included:
+    a new file in the same folder, made exclusively under a name of its
+    own, flushed to the disk and renamed over the target (on Windows the
+    rename written through); on POSIX the folder is flushed after the
+    rename, so the rename is on the disk too.
+    The file gets the mode an ordinary new file would (0666 less the
+    umask; mkstemp alone would give 0600).  A failure raises OSError and
+    leaves the old file as it was."""
     path = os.fspath(path)
     folder = os.path.dirname(os.path.abspath(path))
     fd, temporary = tempfile.mkstemp(prefix=".tesmo-", suffix=".tmp", dir=folder)
     try:
         with os.fdopen(fd, "wb") as f:
+            if os.name == "posix":
+                os.fchmod(f.fileno(), 0o666 & ~_umask())
             f.write(data)
             f.flush()
             os.fsync(f.fileno())
-        os.replace(temporary, path)
+        _replace(temporary, path)
     except BaseException:
         try:
             os.unlink(temporary)
         except OSError:
             pass
         raise
+    if os.name == "posix":
+        descriptor = os.open(folder, os.O_RDONLY)
+        try:
+            os.fsync(descriptor)
+        finally:
+            os.close(descriptor)

@@ -11,7 +11,7 @@ import zlib
 from .image import save_image, write_atomically
 from .operations import get_gen_state, set_gen_state
 from .population import Population
-from .statuses import TesmoError
+from .statuses import StatusBadPopulation, TesmoError
 from ._library import ops
 
 _RUN_MAGIC = b"TESMORUN"
@@ -26,20 +26,28 @@ class Run(dict):
 
 
 def _live(number):
-    """Whether population number is in use (it has an image to save)."""
+    """Whether population number is in use (it has an image to save).  Only
+    StatusBadPopulation says the slot is free: any other refusal (another
+    thread inside the library, 38, say) raises, since the slot may well
+    hold a population and a run file without it would lose it."""
     try:
         ops.GetPopulationImageSize(ctypes.byref(ctypes.c_int16(number)),
                                    ctypes.byref(ctypes.c_int32()))
-    except TesmoError:
-        return False
+    except TesmoError as error:
+        if error.status == StatusBadPopulation:
+            return False
+        raise
     return True
 
 
 def save_run(path, data=b""):
     """Save every live population (under its number), the random
     generator's state and the host's own bytes `data` (its loop counters,
-    say) in one run file (docs/format.md), written atomically.  Returns the
-    population numbers saved."""
+    say) in one run file (docs/format.md), written atomically and durably.
+    Returns the population numbers saved.  The file holds every population
+    alive or is not written: a population that cannot be read (another
+    thread inside the library: StatusOtherThread) raises TesmoError, and
+    the file at path stays as it was."""
     numbers, parts = [], []
     for number in range(128):
         if not _live(number):
