@@ -20,91 +20,87 @@
  * moves (reversing the stretch between two edges when that shortens it)
  * and stored back, which needs far fewer evaluations.
  *
- * Lengths are TSPLIB's: each edge the Euclidean distance rounded to the
- * nearest integer, so the objective is an integer and exact everywhere.
- * (CalcOrderArrayPath measures unrounded lengths, for hosts that need no
- * comparison with published optima.)
+ * The enum mutation is a rule of the number of cities n: each offspring
+ * makes n swap trials, so a probability of SWAPS / n makes SWAPS swaps per
+ * offspring on any instance.  --input reads another instance from a TSPLIB
+ * file (examples/data/kroA100.tsp, ch130.tsp); the rule then follows its n
+ * unless --enum-mutation is given.
+ *
+ * Lengths are TSPLIB's (tour.h): each edge the Euclidean distance rounded
+ * to the nearest integer, so the objective is an integer and exact
+ * everywhere.  (CalcOrderArrayPath sums unrounded edges, for hosts that
+ * need no comparison with published optima.)
  */
-#include <math.h>
-
 #include "recipe.h"
+#include "tour.h"
 #include "eil76.h"
 
-#define N EIL76_CITIES
-static int distance[N][N];
+/* Swaps per offspring, the enum mutation's rule (docs/guide.md). */
+#define SWAPS 0.38
 
-static void setup(void) {
-    int a, b;
-    for (a = 0; a < N; ++a)
-        for (b = 0; b < N; ++b) {
-            double dx = eil76[a][0] - eil76[b][0], dy = eil76[a][1] - eil76[b][1];
-            distance[a][b] = (int)(sqrt(dx * dx + dy * dy) + 0.5);
-        }
+static Tour instance;
+
+/* Published optima of the TSPLIB instances that the guide's studies use. */
+static const struct {
+    const char *name;
+    double optimum;
+} optima[] = {{"berlin52", 7542}, {"eil76", 538}, {"kroA100", 21282}, {"ch130", 6110}};
+
+static float enum_mutation_rule(int cities) {
+    return (float)(SWAPS / cities);
+}
+
+static int prepare(Problem *problem, Settings *s) {
+    static char title[160];
+    size_t k;
+    if (!s->input) return 1; /* eil76, set up in main */
+    if (!tour_read_tsplib(&instance, s->input)) return 0;
+    problem->optimum = NAN;
+    for (k = 0; k < sizeof optima / sizeof optima[0]; ++k)
+        if (strcmp(instance.name, optima[k].name) == 0) problem->optimum = optima[k].optimum;
+    snprintf(title, sizeof title, "%s (TSPLIB file %s), %d cities", instance.name, s->input,
+             instance.cities);
+    problem->title = title;
+    if (!s->enum_mutation_given) s->enum_mutation = enum_mutation_rule(instance.cities);
+    return 1;
 }
 
 static void declare(int16_t p, const Settings *s) {
-    int16_t number = 0, length = N, kind = 1; /* kind 1: distinct values */
-    uint16_t values = N;
+    int16_t number = 0, length = (int16_t)instance.cities, kind = 1; /* kind 1: distinct values */
+    uint16_t values = (uint16_t)instance.cities;
     (void)s;
     check(MakeEnumChromosome(&p, &number, &values, &length, &kind), "MakeEnumChromosome");
 }
 
-/* The standard form: rotated to start at city 0 (at position at) and
- * turned to head for the lower-numbered of its two neighbours. */
-static void standard_form(uint16_t *tour, int at) {
-    uint16_t turned[N];
-    int k, step = tour[(at + 1) % N] < tour[(at + N - 1) % N] ? 1 : N - 1;
-    for (k = 0; k < N; ++k) turned[k] = tour[(at + k * step) % N];
-    for (k = 0; k < N; ++k) tour[k] = turned[k];
-}
-
-/* Host-side local search (--option 2): 2-opt moves, each reversing the
- * segment between two edges when that shortens the tour, until none
- * does.  City 0 stays at position 0. */
-static void two_opt(uint16_t *tour) {
-    int i, j, improved = 1;
-    while (improved) {
-        improved = 0;
-        for (i = 0; i < N - 2; ++i)
-            for (j = i + 2; j < N - (i == 0); ++j) {
-                int a = tour[i], b = tour[i + 1], c = tour[j], d = tour[(j + 1) % N];
-                if (distance[a][c] + distance[b][d] < distance[a][b] + distance[c][d]) {
-                    int lo = i + 1, hi = j;
-                    for (; lo < hi; ++lo, --hi) {
-                        uint16_t t = tour[lo];
-                        tour[lo] = tour[hi];
-                        tour[hi] = t;
-                    }
-                    improved = 1;
-                }
-            }
-    }
-}
-
 static double evaluate(int16_t p, int16_t i, const Settings *s) {
+    static uint16_t *tour;
     int16_t number = 0;
-    uint16_t tour[N];
-    int k, at = 0, length = 0;
+    if (!tour && !(tour = malloc(sizeof *tour * (size_t)instance.cities))) exit(1);
     check(GetEnumChromosome(&p, &i, &number, tour), "GetEnumChromosome");
-    while (at < N && tour[at] != 0) ++at; /* a free enum crossover may lose city 0 */
-    if (s->option && at < N) {
-        standard_form(tour, at);
+    if (s->option && tour_standard_form(tour, instance.cities, 0)) {
         if (s->option == 2) {
-            two_opt(tour);
-            standard_form(tour, 0);
+            tour_two_opt(&instance, tour);
+            tour_standard_form(tour, instance.cities, 0);
         }
         check(PutEnumChromosome(&p, &i, &number, tour), "PutEnumChromosome");
     }
-    for (k = 0; k < N; ++k) length += distance[tour[k]][tour[(k + 1) % N]];
-    return length;
+    return (double)tour_length(&instance, tour);
 }
 
 int main(int argc, char **argv) {
-    static const Problem problem = {
+    static Problem problem = {
         "ordering", "eil76 (TSPLIB), 76 cities, optimum 538",
         "1: store every tour back in standard form, 0: leave it as bred, 2: also 2-opt it",
-        EIL76_OPTIMUM, 1, "%.0f", declare, evaluate};
+        EIL76_OPTIMUM, 1, "%.0f", "a TSPLIB EUC_2D instance in place of eil76\n", prepare,
+        declare, evaluate};
+    double x[EIL76_CITIES], y[EIL76_CITIES];
     Settings s;
+    int k;
+    for (k = 0; k < EIL76_CITIES; ++k) {
+        x[k] = eil76[k][0];
+        y[k] = eil76[k][1];
+    }
+    if (!tour_set_cities(&instance, EIL76_CITIES, x, y)) return 1;
     memset(&s, 0, sizeof s);
     s.evaluations = 4000000;
     s.seeds = 10;
@@ -117,10 +113,9 @@ int main(int argc, char **argv) {
     s.mutation = 0.02f;
     s.enum_kind = 1;         /* mapped crossover */
     s.enum_crossover = 1.0f;
-    s.enum_mutation = 0.005f; /* 76 trials: about 0.4 swaps per offspring */
+    s.enum_mutation = enum_mutation_rule(EIL76_CITIES);
     s.restart_after = 50;
     s.restart_rate = 0.01f;
     s.option = 1;
-    setup();
     return recipe_main(&problem, s, argc, argv);
 }

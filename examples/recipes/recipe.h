@@ -7,8 +7,10 @@
  * loop with its handling of StatusCannotScale, and a run over several seeds
  * that ends with the line
  *
- *     best B, median M, worst W over N seeds
+ *     best B, median M, worst W over N seeds (optimum O)
  *
+ * after one line per seed with its outcome and the evaluation at which it
+ * was last improved (a run that stopped improving early has stalled).
  * The budget is a number of evaluations, not of generations, so that
  * settings with different population sizes are compared at equal cost.
  * A recipe provides a Problem and calls recipe_main().
@@ -47,15 +49,22 @@ typedef struct {
     float restart_rate;
     int option;           /* the recipe's own switch (see its --help) */
     int verbose;          /* a progress line every this many generations, 0: none */
+    const char *input;    /* the recipe's data file, NULL: its built-in data */
+    int enum_mutation_given; /* --enum-mutation was on the command line */
 } Settings;
 
-typedef struct {
+typedef struct Problem {
     const char *name;
     const char *title;
     const char *option_help;   /* what --option 0/1/... means for this recipe */
-    double optimum;            /* the known optimum of the objective */
+    double optimum;            /* the known optimum of the objective, NaN: unknown */
     int minimise;              /* fitness = -objective, else objective */
     const char *format;        /* printf format of objective values */
+    const char *input_help;    /* what --input FILE reads, NULL: no such flag */
+    /* Called once the flags are read, before any run (NULL: nothing to do):
+     * reads the input, sets the title and optimum, derives settings that
+     * depend on the data.  Returns 0 to stop (it has said why). */
+    int (*prepare)(struct Problem *problem, Settings *settings);
     void (*declare)(int16_t population, const Settings *settings);
     /* The objective of one individual; it may store the individual back
      * in a better form (PutChromosome, PutEnumChromosome). */
@@ -86,10 +95,11 @@ static void apply_settings(int16_t p, const Settings *s) {
     check(SetExtinction(&p, &restart_after, &rate), "SetExtinction");
 }
 
-/* One run; returns the best objective seen in any generation.  (With
+/* One run; returns the best objective seen in any generation and sets
+ * improved_at to the evaluation (counted from 1) that first reached it.  (With
  * strategy 1 the best individual always survives; with strategy 0 it can
  * be bred away, so the host keeps its own record of the best.) */
-static double run_seed(const Problem *problem, const Settings *s, int seed) {
+static double run_seed(const Problem *problem, const Settings *s, int seed, long *improved_at) {
     int16_t p, size = (int16_t)s->population, i, best, seed16 = (int16_t)seed;
     long generations = s->evaluations / s->population, g;
     double sign = problem->minimise ? -1.0 : 1.0, best_seen = 0.0, objective;
@@ -105,7 +115,10 @@ static double run_seed(const Problem *problem, const Settings *s, int seed) {
         int16_t status;
         for (i = 0; i < size; ++i) {
             objective = problem->evaluate(p, i, s);
-            if ((g == 0 && i == 0) || sign * objective > sign * best_seen) best_seen = objective;
+            if ((g == 0 && i == 0) || sign * objective > sign * best_seen) {
+                best_seen = objective;
+                *improved_at = g * size + i + 1;
+            }
             fitness = (float)(sign * objective);
             check(PutFitness(&p, &i, &fitness), "PutFitness");
         }
@@ -160,11 +173,14 @@ static void usage(const Problem *problem, const Settings *d) {
            "  --diversity P       (default %g)             --amplitude A (default %g)\n"
            "  --restart-after T   (default %d)             --restart-rate R (default %g)\n"
            "  --option K          %s (default %d)\n"
-           "  --verbose N         a progress line every N generations\n",
+           "  --verbose N         a progress line every N generations\n"
+           "%s%s",
            recipe_program, problem->title, d->seeds, d->first_seed, d->evaluations, d->population,
            d->strategy, d->gap, d->scaling, d->crossover, d->mutation, d->enum_kind,
            d->enum_crossover, d->enum_mutation, d->diversity, d->amplitude, d->restart_after,
-           d->restart_rate, problem->option_help, d->option);
+           d->restart_rate, problem->option_help, d->option,
+           problem->input_help ? "  --input FILE        " : "",
+           problem->input_help ? problem->input_help : "");
 }
 
 static double number_argument(const char *flag, const char *text, double lo, double hi) {
@@ -186,9 +202,10 @@ static double number_argument(const char *flag, const char *text, double lo, dou
 /* Parses the flags over the recipe's defaults, runs every seed and prints
  * the outcome.  The library checks the settings themselves: a refused one
  * ends the run with its status. */
-static int recipe_main(const Problem *problem, Settings s, int argc, char **argv) {
+static int recipe_main(Problem *problem, Settings s, int argc, char **argv) {
     const Settings defaults = s;
     double *outcome;
+    long improved_at = 0;
     int k;
 
     recipe_program = problem->name;
@@ -215,14 +232,24 @@ static int recipe_main(const Problem *problem, Settings s, int argc, char **argv
         RECIPE_FLOAT("--crossover", crossover);
         RECIPE_FLOAT("--mutation", mutation);
         RECIPE_FLOAT("--enum-crossover", enum_crossover);
-        RECIPE_FLOAT("--enum-mutation", enum_mutation);
         RECIPE_FLOAT("--diversity", diversity);
         RECIPE_FLOAT("--amplitude", amplitude);
         RECIPE_FLOAT("--restart-rate", restart_rate);
 #undef RECIPE_INT
 #undef RECIPE_FLOAT
+        else if (strcmp(flag, "--enum-mutation") == 0) {
+            s.enum_mutation = (float)number_argument(flag, v, -1e30, 1e30);
+            s.enum_mutation_given = 1;
+        }
         else if (strcmp(flag, "--evaluations") == 0)
             s.evaluations = (long)number_argument(flag, v, 4, 1e9);
+        else if (strcmp(flag, "--input") == 0 && problem->input_help) {
+            if (!v) {
+                fprintf(stderr, "%s: --input needs a file\n", recipe_program);
+                return 2;
+            }
+            s.input = v;
+        }
         else {
             fprintf(stderr, "%s: unknown option '%s'; try --help\n", recipe_program, flag);
             return 2;
@@ -230,6 +257,7 @@ static int recipe_main(const Problem *problem, Settings s, int argc, char **argv
         ++k; /* every flag but --help takes a value */
     }
     if (s.evaluations < s.population) s.evaluations = s.population;
+    if (problem->prepare && !problem->prepare(problem, &s)) return 1;
 
     printf("%s: %s\n", problem->name, problem->title);
     printf("  population %d, %ld generations (%ld evaluations), strategy %d gap %g scaling %g,\n"
@@ -241,10 +269,10 @@ static int recipe_main(const Problem *problem, Settings s, int argc, char **argv
     outcome = malloc(sizeof *outcome * (size_t)s.seeds);
     if (!outcome) return 1;
     for (k = 0; k < s.seeds; ++k) {
-        outcome[k] = run_seed(problem, &s, s.first_seed + k);
+        outcome[k] = run_seed(problem, &s, s.first_seed + k, &improved_at);
         printf("  seed %d: ", s.first_seed + k);
         printf(problem->format, outcome[k]);
-        printf("\n");
+        printf(", last improved at evaluation %ld\n", improved_at);
         fflush(stdout);
     }
     qsort(outcome, (size_t)s.seeds, sizeof *outcome, compare_doubles);
@@ -262,7 +290,10 @@ static int recipe_main(const Problem *problem, Settings s, int argc, char **argv
     printf(", worst ");
     printf(problem->format, outcome[s.seeds - 1]);
     printf(" over %d seed%s (optimum ", s.seeds, s.seeds == 1 ? "" : "s");
-    printf(problem->format, problem->optimum);
+    if (problem->optimum == problem->optimum)
+        printf(problem->format, problem->optimum);
+    else
+        printf("unknown"); /* NaN: a data file without a published optimum */
     printf(")\n");
     free(outcome);
     return 0;

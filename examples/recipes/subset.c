@@ -122,7 +122,7 @@ int main(int argc, char **argv) {
     static Problem problem = {
         "subset", "0/1 knapsack, 250 strongly correlated items",
         "1: scalar genes, repaired and stored back; 0: penalty instead; 3, 2: the same, enum genes",
-        0.0, 0, "%.0f", declare, evaluate};
+        0.0, 0, "%.0f", NULL, NULL, declare, evaluate};
     Settings s;
     setup();
     problem.optimum = optimum;
