@@ -12,7 +12,12 @@
  *     about a fifth of the coordinates creep by up to a tenth of the range,
  *     which finishes the descent into a minimum that bit flips find slowly;
  *   - a restart from the best after some generations without progress.
- * --option 1 uses 32-bit codes instead of 16-bit ones.
+ * --option 1 uses 32-bit codes instead of 16-bit ones.  --option 2 (16-bit)
+ * and 3 (32-bit) minimise the 10-dimensional Rosenbrock function
+ * sum(100 (x[i+1] - x[i]^2)^2 + (1 - x[i])^2) over [-2.048, 2.048]^10
+ * instead, minimum 0 at x = 1: a narrow curved valley along which the
+ * coordinates must move together, where a GA is slow (docs/guide.md,
+ * "Where a GA is the wrong tool").
  *
  * 16-bit codes cannot hold 0 exactly: the code nearest to it decodes to
  * 7.8e-5, so the smallest reachable value is about 2.4e-5 with 16-bit
@@ -22,7 +27,17 @@
 
 #include "recipe.h"
 
-#define DIMENSIONS 20
+#define RASTRIGIN_DIMENSIONS 20
+#define ROSENBROCK_DIMENSIONS 10
+#define MAX_DIMENSIONS 20
+
+static int rosenbrock(const Settings *s) {
+    return s->option >= 2;
+}
+
+static int dimensions(const Settings *s) {
+    return rosenbrock(s) ? ROSENBROCK_DIMENSIONS : RASTRIGIN_DIMENSIONS;
+}
 
 /* cos(2 pi t) from additions, multiplications and divisions only (the C
  * library's cosine differs in its last bit between systems): t is reduced
@@ -39,29 +54,43 @@ static double cos_turns(double t) {
     return sum;
 }
 
+static int prepare(Problem *problem, Settings *s) {
+    if (rosenbrock(s)) problem->title = "10-dimensional Rosenbrock function, minimum 0";
+    return 1;
+}
+
 static void declare(int16_t p, const Settings *s) {
-    int16_t c, resolution = s->option ? 3 : 2, real = 0;
-    float upper = 5.12f, lower = -5.12f;
-    for (c = 0; c < DIMENSIONS; ++c)
+    int16_t c, resolution = s->option % 2 ? 3 : 2, real = 0;
+    float upper = rosenbrock(s) ? 2.048f : 5.12f, lower = -upper;
+    for (c = 0; c < dimensions(s); ++c)
         check(MakeChromosome(&p, &c, &resolution, &upper, &lower, &real), "MakeChromosome");
 }
 
 static double evaluate(int16_t p, int16_t i, const Settings *s) {
-    double sum = 10.0 * DIMENSIONS;
-    int16_t c;
-    (void)s;
-    for (c = 0; c < DIMENSIONS; ++c) {
-        float x;
-        check(GetChromosome(&p, &i, &c, &x), "GetChromosome");
-        sum += (double)x * x - 10.0 * cos_turns(x);
+    double x[MAX_DIMENSIONS], sum = 0.0;
+    int16_t c, n = (int16_t)dimensions(s);
+    for (c = 0; c < n; ++c) {
+        float v;
+        check(GetChromosome(&p, &i, &c, &v), "GetChromosome");
+        x[c] = v;
     }
+    if (rosenbrock(s)) {
+        for (c = 0; c + 1 < n; ++c) {
+            double a = x[c + 1] - x[c] * x[c], b = 1.0 - x[c];
+            sum += 100.0 * a * a + b * b;
+        }
+        return sum;
+    }
+    sum = 10.0 * n;
+    for (c = 0; c < n; ++c) sum += x[c] * x[c] - 10.0 * cos_turns(x[c]);
     return sum;
 }
 
 int main(int argc, char **argv) {
-    static const Problem problem = {
+    static Problem problem = {
         "real_function", "20-dimensional Rastrigin function, minimum 0",
-        "0: 16-bit codes, 1: 32-bit codes", 0.0, 1, "%.3g", declare, evaluate};
+        "0, 1: Rastrigin with 16-bit, 32-bit codes; 2, 3: Rosenbrock 10-D, the same", 0.0, 1,
+        "%.3g", NULL, prepare, declare, evaluate};
     Settings s;
     memset(&s, 0, sizeof s);
     s.evaluations = 100000;

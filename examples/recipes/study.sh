@@ -1,17 +1,24 @@
 #!/bin/sh
-# study.sh - the tuning study of docs/guide.md: each recipe with its own
+# study.sh - the tuning studies of docs/guide.md: each recipe with its own
 # settings, then with one setting changed at a time, ten seeds each on a
 # smaller budget than the recipe's own.  Prints one table per recipe:
 #
 #   | change | best | median | worst |
 #
-#   bash examples/recipes/study.sh [build/linux/bin] [jobs]
+#   bash examples/recipes/study.sh [build/linux/bin] [jobs] [recipes|tours]
 #
-# About 3 minutes of CPU in all; the runs go JOBS at a time (default 4).
-# Last, the tour with a host-side 2-opt search, at three budgets.
+# recipes (the default): about 4 minutes of CPU in all; the runs go JOBS
+# at a time (default 4).  Last, the tour with a host-side 2-opt search, at
+# three budgets.
+# tours: the ordering recipe's enum mutation rule on three instances
+# (eil76, kroA100, ch130), then what frees a stalled run of berlin52, with
+# a last column: the median evaluation at which the runs last improved.
+# About 40 minutes of CPU.
 set -eu
 bin=${1:-build/linux/bin}
 jobs=${2:-4}
+part=${3:-recipes}
+data=$(dirname "$0")/../data
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -27,16 +34,53 @@ table() {
     done | xargs -P "$jobs" -I{} sh -c '
         n=${1%%|*} rest=${1#*|} label=${rest%%|*} flags=${rest#*|}
         # shellcheck disable=SC2086
-        line=$("$0" --evaluations "$2" $flags | tail -n 1)
-        printf "%s|%s|%s\n" "$n" "$label" "$line" > "$3/$n"' \
+        "$0" --evaluations "$2" $flags > "$3/$n.out"
+        last=$(sed -n "s/.*last improved at evaluation //p" "$3/$n.out" | sort -n \
+            | awk "{ v[NR] = \$1 } END { printf \"%.0f\", (v[int((NR + 1) / 2)] + v[int(NR / 2) + 1]) / 2 }")
+        printf "%s|%s|%s|%s\n" "$n" "$label" "$(tail -n 1 "$3/$n.out")" "$last" > "$3/$n"' \
         "$bin/recipe_$recipe" "{}" "$budget" "$work"
     printf '\n%s, %s evaluations a run, 10 seeds\n\n' "$recipe" "$budget"
-    printf '| change | best | median | worst |\n|---|---|---|---|\n'
+    if [ "${stall:-0}" = 1 ]; then
+        printf '| change | best | median | worst | last improved (median) |\n|---|---|---|---|---|\n'
+        pattern='s/^[0-9]+\|([^|]*)\|best ([^,]+), median ([^,]+), worst ([^ ]+) over[^|]*\|(.*)/| \1 | \2 | \3 | \4 | \5 |/'
+    else
+        printf '| change | best | median | worst |\n|---|---|---|---|\n'
+        pattern='s/^[0-9]+\|([^|]*)\|best ([^,]+), median ([^,]+), worst ([^ ]+) over.*/| \1 | \2 | \3 | \4 |/'
+    fi
     for k in $(seq 1 "$n"); do
-        sed -E 's/^[0-9]+\|([^|]*)\|best ([^,]+), median ([^,]+), worst ([^ ]+) over.*/| \1 | \2 | \3 | \4 |/' "$work/$k"
+        sed -E "$pattern" "$work/$k"
     done
     rm -f "$work"/*
 }
+
+if [ "$part" = tours ]; then
+    # The enum mutation as swaps per offspring: a probability of S / n on
+    # an n-city tour, the recipe's budget.
+    for instance in eil76:76 kroA100:100 ch130:130; do
+        name=${instance%%:*} n=${instance#*:}
+        input=""
+        [ "$name" = eil76 ] || input="--input $data/$name.tsp"
+        set --
+        for swaps in 0.1 0.2 0.3 0.38 0.5 0.65 1; do
+            p=$(awk "BEGIN { printf \"%.6g\", $swaps / $n }")
+            set -- "$@" "$name, $swaps swaps per offspring (enum mutation $p)|$input --enum-mutation $p"
+        done
+        stall=1 table ordering 4000000 "$@"
+    done
+    # A stalled run: berlin52 with the recipe's settings, and what frees it.
+    b="--input $data/../../bench/berlin52.tsp"
+    stall=1 table ordering 20000000 \
+        "the recipe|$b" \
+        "restart rate 0.05 (2.6 swaps per copy)|$b --restart-rate 0.05" \
+        "restart rate 0.1 (5 swaps per copy)|$b --restart-rate 0.1" \
+        "restart rate 0.2 (10 swaps per copy)|$b --restart-rate 0.2" \
+        "restart after 200, rate 0.1|$b --restart-after 200 --restart-rate 0.1" \
+        "restart after 20, rate 0.1|$b --restart-after 20 --restart-rate 0.1" \
+        "population 1000|$b --population 1000" \
+        "population 1000, restart rate 0.1|$b --population 1000 --restart-rate 0.1" \
+        "enum mutation 0.0192 (1 swap per offspring)|$b --enum-mutation 0.0192"
+    exit 0
+fi
 
 table real_function 15000 \
     "the recipe|" \
@@ -55,6 +99,19 @@ table real_function 15000 \
     "population 200|--population 200" \
     "no restart|--restart-after 32767" \
     "32-bit codes|--option 1"
+
+# Where the GA is slow: Rosenbrock 10-D (--option 2, 3) at the recipe's
+# own budget, against examples/recipes/python/cmaes_rosenbrock.py.
+table real_function 100000 \
+    "Rosenbrock 10-D, the recipe's settings|--option 2" \
+    "32-bit codes|--option 3" \
+    "mutation 0.001|--option 2 --mutation 0.001" \
+    "32-bit codes, mutation 0.001|--option 3 --mutation 0.001" \
+    "no diversity clone|--option 2 --diversity 0" \
+    "diversity amplitude 0.001|--option 2 --amplitude 0.001" \
+    "32-bit codes, amplitude 0.001|--option 3 --amplitude 0.001" \
+    "32-bit codes, amplitude 0.001, population 10|--option 3 --amplitude 0.001 --population 10" \
+    "the same, 1 000 000 evaluations|--option 3 --amplitude 0.001 --population 10 --evaluations 1000000"
 
 table subset 4000 \
     "the recipe|" \
