@@ -5,7 +5,7 @@
 #
 #   bash scripts/install-deps.sh [what...]
 #       what: demo, bench, or a test leg (linux linux-sanitize win32 win64
-#       fuzz coverage); with nothing named, everything
+#       fuzz coverage hosts); with nothing named, everything
 #
 # Only what is missing is installed, non-interactively, with apt-get and
 # without recommends; nothing happens when everything is there.  Exits 0
@@ -13,7 +13,7 @@
 # apt-get, not Debian, apt-get failed) prints why on stderr and exits 1.
 set -u -o pipefail
 
-all=(demo bench linux linux-sanitize win32 win64 fuzz coverage)
+all=(demo bench linux linux-sanitize win32 win64 fuzz coverage hosts)
 if [ $# -gt 0 ]; then
     wanted=("$@")
     for w in "${wanted[@]}"; do
@@ -37,7 +37,7 @@ fi
 # Every test leg: the native tool chain, python3 for the docs and binding
 # tests, pkg-config for the install test.
 if wants linux || wants linux-sanitize || wants win32 || wants win64 \
-        || wants fuzz || wants coverage; then
+        || wants fuzz || wants coverage || wants hosts; then
     packages+=(cmake make g++ binutils python3 pkg-config)
 fi
 # The legs that run the Python binding: numpy for its array path, Dask's
@@ -50,17 +50,26 @@ fi
 # The win32 variants of the cross compilers are enough (the library uses no
 # threads) and are half the download of the metapackages.  Wine comes
 # without its recommends: the tests need no fonts, sound or OpenGL.
-if wants win32 || wants win64; then
+if wants win32 || wants win64 || wants hosts; then
     packages+=(binutils-mingw-w64-i686 binutils-mingw-w64-x86-64 wine)
     # llvm-dlltool makes the MSVC import library TESMO32.lib; llvm-nm and
     # llvm-readobj check it and the DLL's sections and version resource.
     packages+=(llvm)
 fi
-if wants win32; then
+if wants win32 || wants hosts; then
     packages+=(g++-mingw-w64-i686-win32 wine32:i386)
 fi
-if wants win64; then
+if wants win64 || wants hosts; then
     packages+=(g++-mingw-w64-x86-64-win32 wine64)
+fi
+# The host languages of docs/hosts.md, each with its compiler from Debian:
+# gfortran for Linux and both Windows DLLs (under Wine, as above), Free
+# Pascal's compiler with its run-time units only, Mono's C# compiler and
+# runtime, and Java with JNA.
+if wants hosts; then
+    packages+=(gfortran gfortran-mingw-w64-i686-win32 gfortran-mingw-w64-x86-64-win32
+               fp-compiler fp-units-rtl mono-mcs mono-runtime
+               default-jdk-headless libjna-java)
 fi
 # clang 14 with its libFuzzer and sanitizer runtimes; gcovr for the report.
 if wants fuzz; then

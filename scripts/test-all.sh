@@ -3,7 +3,7 @@
 #
 #   bash scripts/test-all.sh [leg...]
 #       legs: linux linux-sanitize win32 win64 win32-portable win64-portable
-#             fuzz coverage
+#             fuzz coverage hosts
 #
 # With no argument every leg runs.  It first runs scripts/install-deps.sh for
 # the legs, which, as root on Debian, installs what is missing (compilers,
@@ -25,12 +25,17 @@
 # fails on any finding; coverage runs the whole suite with gcc --coverage and then
 # cmake/TesmoCoverage.cmake, which fails below 95% of the lines or 90% of
 # the branches of src/.
+#
+# The hosts leg builds the library and both DLLs in build/hosts and runs
+# the host programs of examples/hosts: Fortran on Linux and on both DLLs
+# under Wine, Free Pascal, C# (Mono) and Java (JNA), each against the C
+# host's output.
 
 set -u -o pipefail
 
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
-all_legs=(linux linux-sanitize win32 win64 win32-portable win64-portable fuzz coverage)
+all_legs=(linux linux-sanitize win32 win64 win32-portable win64-portable fuzz coverage hosts)
 if [ $# -gt 0 ]; then
     legs=("$@")
     for leg in "${legs[@]}"; do
@@ -97,6 +102,19 @@ leg_check() {
                 skip_reason="g++ missing"
             elif ! has gcovr; then
                 skip_reason="gcovr missing"
+            fi ;;
+        hosts)
+            local tool
+            # The MinGW-w64 compilers under either name (the -win32
+            # packages' own, or the alternative that points at it).
+            for tool in g++ gfortran i686-w64-mingw32-gfortran x86_64-w64-mingw32-gfortran \
+                    i686-w64-mingw32-g++ x86_64-w64-mingw32-g++ fpc mcs mono javac java wine; do
+                if ! has $tool && ! has $tool-win32; then skip_reason="$tool missing"; return; fi
+            done
+            if [ ! -f /usr/share/java/jna.jar ]; then
+                skip_reason="JNA missing (/usr/share/java/jna.jar)"
+            elif has dpkg-query && { [ ! -x /usr/lib/wine/wine ] || [ ! -x /usr/lib/wine/wine64 ]; }; then
+                test_skip_reason="a Wine loader (/usr/lib/wine/wine, wine64) is missing"
             fi ;;
         win32|win64|win32-portable|win64-portable)
             local triplet=i686-w64-mingw32 loader=/usr/lib/wine/wine
@@ -216,7 +234,7 @@ for leg in "${legs[@]}"; do
     fi
     detail[$leg]="${tests_note}${extra}leg $(($(seconds) - t0))s"
     case $leg in
-        win*)
+        win*|hosts)
             # Let this leg's wineserver finish writing its prefix and exit.
             WINEPREFIX="$PWD/build/$leg/wineprefix" timeout 60 wineserver -w 2>/dev/null || true ;;
     esac
