@@ -3,8 +3,8 @@
 # Sets TESMO_TEST_ENV (a list of NAME=value for the ENVIRONMENT property of
 # every test) and TESMO_TEST_FIXTURES (fixtures every program test needs).
 #
-# TESMO_TEST_DATA points the tests at the source tree's tests/ folder, where
-# tests/golden holds expected outputs.  Wine hands the Unix environment to
+# TESMO_TEST_DATA points the tests at the source tree's tests/data folder,
+# which holds the files the tests read (the saved images, the tours).  Wine hands the Unix environment to
 # Windows programs unchanged, so the value must be a path the Windows side
 # can open.  Wine maps the Unix root to drive Z:, so the test data is given
 # as Z:/<absolute path>; msvcrt's fopen accepts the forward slashes.  (A bare

@@ -19,10 +19,11 @@
  *     the library reads or writes exactly as many elements as the gene or
  *     count says.
  *   - Outputs are written only on success (GetNextPopulation,
- *     GetMaxPopulNum and SavePopulation's size excepted, see there).  A refused call changes nothing,
- *     except that the five setters store each argument as soon as it passes
- *     and that a Reproduce refused by its scaling has counted a generation
- *     without change and made the diversity clone's draws (see there).
+ *     GetMaxPopulNum and SavePopulation's size excepted, see there).  A
+ *     refused call changes nothing, except that the five setters store each
+ *     argument as soon as it passes and that a Reproduce refused by its
+ *     scaling has counted a generation without change and made the
+ *     diversity clone's draws (see there).
  *   - Validation is in argument order: the population first, then the
  *     individual, then the gene, then the rest; the first failing test decides.
  *   - 32-bit Windows: __stdcall, exported under the undecorated names.
@@ -140,8 +141,9 @@ TESMO_API int16_t TESMO_CALL MakePopulation(int16_t *population, int16_t *size);
 
 /* KillPopulation: release the population's storage and free its slot.
  * Populations not killed live until the library is unloaded (FreeLibrary,
- * dlclose), which releases their storage.  Returns StatusOk, StatusBadPopulation, StatusPopulationBusy,
- * StatusFreeFailed (the platform refused to release a block). */
+ * dlclose), which releases their storage.  Returns StatusOk,
+ * StatusBadPopulation, StatusPopulationBusy, StatusFreeFailed (the platform
+ * refused to release a block). */
 TESMO_API int16_t TESMO_CALL KillPopulation(int16_t *population);
 
 /* GetNextPopulation: write the lowest free slot number.  The slot is not

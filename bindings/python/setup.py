@@ -3,8 +3,9 @@
 Building the package configures and builds the library with CMake, from
 the source checkout two folders up (or TESMO32_SOURCE_DIR), in setuptools'
 temporary build folder, and copies libtesmo32.so into the package, where
-tesmo32.library_path() finds it, and the licence (LICENSE) beside it.  The wheel is therefore specific to the
-platform, though the package holds no compiled Python extension.
+tesmo32.library_path() finds it, and the licence (LICENSE) beside it.  The
+wheel is therefore specific to the platform, though the package holds no
+compiled Python extension.
 """
 
 import os

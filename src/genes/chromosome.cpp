@@ -3,9 +3,10 @@
  *
  * A declaration appends one column of N codes to both blocks and fills it
  * at random, the same code in both.  The fill pumps messages once per
- * individual (or every k-th, SetPumpInterval), so a host declaring thousands of genes keeps its windows
- * alive; meanwhile the population is busy and the new chromosome is not yet
- * counted, so a nested read sees the population as it was.
+ * individual (or every k-th, SetPumpInterval), so a host declaring
+ * thousands of genes keeps its windows alive; meanwhile the population is
+ * busy and the new chromosome is not yet counted, so a nested read sees the
+ * population as it was.
  *
  * Draws of the fill, per individual: 8-bit one (r & 0xFF), integer one
  * (IndexDraw(intSpan + 1)), 16-bit real two, 32-bit real four.
