@@ -200,9 +200,9 @@ for leg in "${legs[@]}"; do
     case $leg in
         fuzz)
             # libFuzzer's closing lines: executions and the corpus each
-            # fuzzer ended with (the call harness, the loader, the demo's
-            # checkpoint reader).
-            for name in "" loader- demo-; do
+            # fuzzer ended with (the call harness, the loader on small and
+            # on large images, the demo's checkpoint reader).
+            for name in "" loader- loader-large- demo-; do
                 runlog="build/$leg/fuzz/${name}run.log"
                 if [ -f "$runlog" ]; then
                     execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$runlog" | tail -1)
