@@ -459,6 +459,126 @@ class TourPoints(TestCase):
         with self.assertRaises(ValueError):
             tesmo32.Points([0.0, 1.0], [0.0])
 
+
+def read_tsplib(path):
+    """(x, y) of a TSPLIB EUC_2D file's NODE_COORD_SECTION."""
+    x, y = [], []
+    with open(path) as f:
+        section = False
+        for line in f:
+            fields = line.split()
+            if line.startswith("NODE_COORD_SECTION"):
+                section = True
+            elif section and len(fields) == 3:
+                x.append(float(fields[1]))
+                y.append(float(fields[2]))
+    return x, y
+
+
+def read_tour(path):
+    """The TOUR_SECTION of a TSPLIB tour file, as cities from 0."""
+    with open(path) as f:
+        numbers = f.read().split("TOUR_SECTION")[1].split()
+    return [int(v) - 1 for v in numbers[:numbers.index("-1")]]
+
+
+class TsplibLengths(TestCase):
+    """rounding="nint" against the published optimal tours of two TSPLIB
+    instances: integer coordinates (berlin52) and fractional ones (ch130)."""
+
+    CASES = [("bench/berlin52.tsp", "examples/data/berlin52.opt.tour", 7542, 7544.3657),
+             ("examples/data/ch130.tsp", "examples/data/ch130.opt.tour", 6110, 6110.9004)]
+
+    def test_published_optima(self):
+        for instance, tour_file, optimum, unrounded in self.CASES:
+            x, y = read_tsplib(os.path.join(ROOT, instance))
+            tour = read_tour(os.path.join(ROOT, tour_file))
+            points = tesmo32.Points(x, y)
+            self.assertEqual(sorted(tour), list(range(len(x))))
+            length = points.tour_length(tour, rounding="nint")
+            self.assertEqual(length, optimum, instance)
+            self.assertIsInstance(length, int)
+            self.assertEqual(tesmo32.tour_length(tour, x, y, rounding="nint"), optimum)
+            # The library's length sums unrounded edges: not the published figure.
+            self.assertAlmostEqual(points.tour_length(tour), unrounded, places=2)
+            # Every spelling of the tour, one per row, the same length.
+            tours = [tour[k:] + tour[:k] for k in range(0, len(tour), 7)] + [tour[::-1]]
+            self.assertEqual(aslist(points.tour_lengths(tours, rounding="nint")),
+                             [optimum] * len(tours))
+
+    def test_each_edge_rounded_from_the_coordinates_as_given(self):
+        # 2.4999999999 rounds to 2; its single-precision copy, 2.5, to 3.
+        points = tesmo32.Points([0.0, 2.4999999999, 0.0], [0.0, 0.0, 1.5])
+        self.assertEqual(points.tour_length([0, 1], rounding="nint"), 4)
+        self.assertEqual(points.tour_length([0, 1]), 5.0)
+        # Edges 2, 2.915 and 1.5: each rounded first, 2 + 3 + 2.
+        self.assertEqual(points.tour_length([0, 1, 2], rounding="nint"), 7)
+        self.assertEqual(aslist(points.tour_lengths([[0, 2], [1, 1], [0, 1]], rounding="nint")),
+                         [4, 0, 4])
+        self.assertEqual(aslist(points.tour_lengths([], rounding="nint")), [])
+        with self.assertRaises(ValueError):
+            points.tour_lengths([[0, 3]], rounding="nint")  # no point 3
+        with self.assertRaises(ValueError):
+            points.tour_lengths([[0, 1]], rounding="round")
+
+
+class StandardForm(TestCase):
+    # tour, first, its standard form (tour.h's tour_check.c has the same table)
+    CASES = [
+        ([0, 1, 2, 3], 0, [0, 1, 2, 3]),           # already standard
+        ([2, 3, 0, 1], 0, [0, 1, 2, 3]),           # rotated
+        ([0, 3, 2, 1], 0, [0, 1, 2, 3]),           # reversed
+        ([3, 2, 1, 0, 4], 0, [0, 1, 2, 3, 4]),     # rotated and reversed
+        ([3, 5, 1, 4, 2, 0], 5, [5, 1, 4, 2, 0, 3]),  # another first city
+        ([3, 5, 4, 1, 2, 0], 5, [5, 3, 0, 2, 1, 4]),  # ... heading backwards
+        ([1, 2, 3], 0, [1, 2, 3]),                 # no city 0: left alone
+        ([0], 0, [0]),
+        ([1, 0], 0, [0, 1]),
+        ([2, 0, 1], 0, [0, 1, 2]),
+    ]
+
+    def test_table_of_tours(self):
+        for tour, first, expected in self.CASES:
+            row = list(tour)
+            self.assertIs(tesmo32.standard_form(row, first), row)
+            self.assertEqual(row, expected, tour)
+            rows = [list(tour), list(tour)]
+            tesmo32.standard_form(rows, first)
+            self.assertEqual(rows, [expected, expected], tour)
+
+    def test_every_spelling_gives_one_form(self):
+        tour = [4, 7, 0, 8, 2, 5, 1, 6, 3]
+        n = len(tour)
+        spellings = [[tour[(start + k) % n] for k in range(n)] for start in range(n)]
+        spellings += [row[::-1] for row in spellings]
+        forms = tesmo32.standard_form([list(row) for row in spellings])
+        self.assertEqual(forms, [[0, 7, 4, 3, 6, 1, 5, 2, 8]] * (2 * n))
+
+    @unittest.skipIf(tesmo32.numpy is None, "numpy is not installed")
+    def test_a_whole_enum_matrix_in_place(self):
+        numpy = tesmo32.numpy
+        for tour, first, expected in self.CASES:
+            matrix = numpy.array([tour, tour], dtype=numpy.uint16)
+            self.assertIs(tesmo32.standard_form(matrix, first), matrix)
+            self.assertEqual(matrix.tolist(), [expected, expected], tour)
+            vector = numpy.array(tour, dtype=numpy.uint16)
+            tesmo32.standard_form(vector, first)
+            self.assertEqual(vector.tolist(), expected, tour)
+        tesmo32.set_seed(11)
+        with tesmo32.Population(50) as pop:
+            number = pop.make_enum(12, 12)
+            points = tesmo32.Points([float(k * k % 13) for k in range(12)],
+                                    [float(k * 5 % 12) for k in range(12)])
+            tours = pop.enum_matrix(number)
+            before = points.tour_lengths(tours, rounding="nint")
+            pop.put_enum_matrix(number, tesmo32.standard_form(tours))
+            stored = pop.enum_matrix(number)
+            self.assertTrue((stored[:, 0] == 0).all())
+            self.assertTrue((stored[:, 1] < stored[:, -1]).all())
+            self.assertEqual(points.tour_lengths(stored, rounding="nint").tolist(), before.tolist())
+            for row in stored:
+                self.assertEqual(sorted(row.tolist()), list(range(12)))
+
     def test_tour_lengths_of_a_population(self):
         with tesmo32.Population(5) as pop:
             tour = pop.make_enum(6, 6)

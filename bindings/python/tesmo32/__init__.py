@@ -23,8 +23,9 @@ build/win64/bin/TESMO32.dll or build/win32/bin/TESMO32.dll on Windows).
 
 Whole generations.  The fast way to exchange values is one call per gene
 for the whole population: pop.fitness (get and set), chromosome_vector,
-pool_matrix and enum_matrix with their put_* twins, and Points for tour
-lengths.  With numpy they take and give numpy arrays (float32 vectors,
+pool_matrix and enum_matrix with their put_* twins, Points for tour
+lengths (the library's, or TSPLIB's with rounding="nint") and
+standard_form, which puts a whole enum matrix of tours in one spelling.  With numpy they take and give numpy arrays (float32 vectors,
 N x count float32 and N x length uint16 matrices); without numpy (or with
 the environment variable TESMO32_NUMPY=0) lists and nested lists.  A Put
 of a whole population stores everything or, when the library refuses a
@@ -51,7 +52,7 @@ The package is a set of modules, each one concept, none importing this
 one: statuses (names, reasons, TesmoError), _library (loading, the calling
 convention), buffers (numpy or lists), image (the image layout),
 operations (the calls without a population), population (Population,
-Genes, the settings), points (tour lengths), runfile (save_run, load_run)
+Genes, the settings), points (tour lengths, standard_form), runfile (save_run, load_run)
 and runner (evolve, Logbook).  Every public name is here as well.
 """
 
@@ -59,7 +60,7 @@ from ._library import library_path, load
 from .buffers import numpy  # noqa: F401  (None without numpy)
 from .operations import (get_gen_state, max_population, next_population, set_gen_state,
                          set_message_hook, set_pump_interval, set_seed, size_of)
-from .points import Points, tour_length
+from .points import Points, standard_form, tour_length
 from .population import (BITS8, BITS16, BITS32, EXTINCTION_OFF, Diversity, EnumOperators,
                          Extinction, Genes, Operators, Population, PopulationParams, Resolution,
                          Strategy)
@@ -71,7 +72,7 @@ from .statuses import STATUS_NAMES, STATUS_REASONS, TesmoError
 __all__ = [
     "TesmoError", "STATUS_REASONS", "Population", "PopulationParams", "Points", "load",
     "library_path",
-    "set_seed", "next_population", "max_population", "size_of", "tour_length",
+    "set_seed", "next_population", "max_population", "size_of", "tour_length", "standard_form",
     "set_message_hook", "set_pump_interval", "STATUS_NAMES", "evolve", "EvolveResult",
     "Genes", "get_gen_state", "set_gen_state", "save_run", "load_run", "Run",
     "Resolution", "BITS8", "BITS16", "BITS32", "EXTINCTION_OFF",
