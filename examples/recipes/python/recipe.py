@@ -1,0 +1,248 @@
+"""recipe.py - what the Python recipes share: the twin of ../recipe.h.
+
+Each recipe of docs/guide.md is a Problem with breeding settings that work
+for it.  This module holds the rest, as the C recipes have it: every
+breeding setting with its command-line flag (the same flags), the host's
+generation loop with its handling of StatusCannotScale, and a run over
+several seeds that prints the same lines as the C recipe, ending with
+
+    best B, median M, worst W over N seeds (optimum O)
+
+The recipes evaluate a whole generation at once (numpy) where the C ones
+go individual by individual, with the same arithmetic in the same order,
+so the same flags print the same digits as the C program: the library
+draws the same numbers for the same seed, and the recipes' own arithmetic
+is exact (integers, or IEEE double operations only).
+"""
+
+import os
+import struct
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                                "..", "..", "..", "bindings", "python"))
+import numpy  # noqa: E402
+import tesmo32  # noqa: E402
+
+
+def f32(value):
+    """value rounded to single precision, as the C recipes store settings."""
+    return struct.unpack("f", struct.pack("f", value))[0]
+
+
+# Flag, field, kind ("int" with its bounds, or "float"), as in recipe.h.
+FLAGS = [
+    ("--seeds", "seeds", (1, 1000)),
+    ("--first-seed", "first_seed", (-32768, 32767 - 1000)),
+    ("--population", "population", (4, 2000)),
+    ("--strategy", "strategy", (-32768, 32767)),
+    ("--enum-kind", "enum_kind", (-32768, 32767)),
+    ("--restart-after", "restart_after", (-32768, 32767)),
+    ("--option", "option", (0, 9)),
+    ("--verbose", "verbose", (0, 1000000)),
+    ("--gap", "gap", None),
+    ("--scaling", "scaling", None),
+    ("--crossover", "crossover", None),
+    ("--mutation", "mutation", None),
+    ("--enum-crossover", "enum_crossover", None),
+    ("--enum-mutation", "enum_mutation", None),
+    ("--diversity", "diversity", None),
+    ("--amplitude", "amplitude", None),
+    ("--restart-rate", "restart_rate", None),
+    ("--evaluations", "evaluations", (4, 1e9)),
+]
+
+
+class Settings:
+    """Every breeding setting, the budget and the recipe's own switch
+    (the fields of recipe.h's Settings)."""
+
+    def __init__(self, **fields):
+        self.evaluations, self.seeds, self.first_seed, self.population = 0, 10, 1, 100
+        self.strategy, self.gap, self.scaling = 1, 1.0, 2.0
+        self.crossover, self.mutation = 0.8, 0.02
+        self.enum_kind, self.enum_crossover, self.enum_mutation = 1, 0.7, 0.0
+        self.diversity = self.amplitude = 0.0
+        self.restart_after, self.restart_rate = 32767, 0.01
+        self.option = self.verbose = 0
+        self.input = None
+        self.enum_mutation_given = False
+        for name, value in fields.items():
+            if not hasattr(self, name):
+                raise AttributeError(name)
+            setattr(self, name, value)
+
+    def copy(self):
+        return Settings(**vars(self))
+
+
+class Problem:
+    """A recipe's problem: name, title, what --option means, the optimum,
+    whether the objective is minimised, the format of its values, and
+    what --input reads (None: no such flag).  A subclass provides
+    declare(population, settings) and evaluate(population, settings), the
+    objective of every individual (a float64 vector, one per individual;
+    it may store individuals back in a better form); prepare(settings),
+    called once the flags are read, may read the input and derive
+    settings from it, returning False to stop."""
+
+    name = title = option_help = ""
+    optimum = 0.0
+    minimise = True
+    format = "%.0f"
+    input_help = None
+
+    def prepare(self, settings):
+        return True
+
+    def declare(self, pop, settings):
+        raise NotImplementedError
+
+    def evaluate(self, pop, settings):
+        raise NotImplementedError
+
+
+def apply_settings(pop, s):
+    """The settings of the recipe, in the library's five setters."""
+    pop.set_strategy(s.strategy, s.gap, s.scaling)
+    pop.set_operators(1, s.crossover, s.mutation)
+    pop.set_enum_operators(s.enum_kind, s.enum_crossover, s.enum_mutation)
+    pop.set_diversity(s.diversity, s.amplitude)
+    pop.set_extinction(s.restart_after, s.restart_rate)
+
+
+def run_seed(problem, s, seed):
+    """One run; returns the best objective seen in any generation and the
+    evaluation (counted from 1) that first reached it.  (With strategy 1
+    the best individual always survives; with strategy 0 it can be bred
+    away, so the host keeps its own record of the best.)"""
+    sign = -1.0 if problem.minimise else 1.0
+    generations = s.evaluations // s.population
+    best_seen, improved_at, refused = None, 0, 0
+    tesmo32.set_seed(seed)
+    with tesmo32.Population(s.population) as pop:
+        problem.declare(pop, s)
+        apply_settings(pop, s)
+        for g in range(generations):
+            objective = numpy.asarray(problem.evaluate(pop, s), dtype=numpy.float64)
+            # The first individual with the best value of the generation,
+            # as the C loop finds it going through them in order.
+            signed = sign * objective
+            first = int(numpy.argmax(signed))
+            if best_seen is None or signed[first] > sign * best_seen:
+                best_seen = float(objective[first])
+                improved_at = g * s.population + first + 1
+            pop.fitness = signed.astype(numpy.float32)
+            if s.verbose and g % s.verbose == 0:
+                _, fitness = pop.best()
+                print("  seed %d generation %d: best of generation %s, best so far %s"
+                      % (seed, g, problem.format % (sign * fitness),
+                         problem.format % best_seen))
+            # StatusCannotScale: every fitness is the same (the population
+            # has converged onto one individual), or one is not finite.
+            # With an extinction threshold each refused call still counts
+            # as a generation without progress, so calling again soon
+            # restarts the population from its best individual; without
+            # one the run can only stop.
+            try:
+                pop.reproduce()
+            except tesmo32.TesmoError as error:
+                if error.status != tesmo32.StatusCannotScale:
+                    raise
+                refused += 1
+                if s.restart_after < 32767:
+                    continue
+                print("  seed %d: converged at generation %d (StatusCannotScale), no restart set"
+                      % (seed, g))
+                break
+    if refused and s.restart_after < 32767:
+        print("  seed %d: %d call%s refused with StatusCannotScale, counted towards a restart"
+              % (seed, refused, "" if refused == 1 else "s"))
+    return best_seen, improved_at
+
+
+def usage(problem, d):
+    print("usage: %s.py [options]\n"
+          "%s, with the settings of its recipe in docs/guide.md.\n"
+          "Runs --seeds seeds and prints the best, median and worst outcome.\n"
+          "The flags are those of the C recipe, recipe_%s.\n"
+          % (problem.name, problem.title, problem.name))
+    for flag, field, _ in FLAGS:
+        print("  %-19s (default %s)" % (flag + " N", "%g" % getattr(d, field)))
+    print("  --option K: %s" % problem.option_help)
+    if problem.input_help:
+        print("  --input FILE        %s" % problem.input_help)
+
+
+def _number(flag, text, bounds):
+    try:
+        value = float(text)
+    except (TypeError, ValueError):
+        value = None
+    lo, hi = bounds if bounds else (-1e30, 1e30)
+    if value is None or not lo <= value <= hi:
+        sys.exit("%s takes a number from %g to %g, not %r" % (flag, lo, hi, text))
+    return value
+
+
+def parse(problem, s, argv):
+    """The flags over the recipe's defaults (recipe.h's recipe_main)."""
+    by_flag = {flag: (field, bounds) for flag, field, bounds in FLAGS}
+    k = 0
+    while k < len(argv):
+        flag = argv[k]
+        value = argv[k + 1] if k + 1 < len(argv) else None
+        if flag == "--help":
+            usage(problem, s)
+            sys.exit(0)
+        if flag == "--input" and problem.input_help:
+            if value is None:
+                sys.exit("--input needs a file")
+            s.input = value
+        elif flag in by_flag:
+            field, bounds = by_flag[flag]
+            number = _number(flag, value, bounds)
+            if bounds:  # the integer settings
+                setattr(s, field, int(number))
+            else:
+                setattr(s, field, f32(number))
+            if field == "enum_mutation":
+                s.enum_mutation_given = True
+        else:
+            sys.exit("unknown option %r; try --help" % flag)
+        k += 2
+    return s
+
+
+def recipe_main(problem, s, argv=None):
+    """Parses the flags, runs every seed and prints the outcome."""
+    for name in ("gap", "scaling", "crossover", "mutation", "enum_crossover", "enum_mutation",
+                 "diversity", "amplitude", "restart_rate"):
+        setattr(s, name, f32(getattr(s, name)))
+    s = parse(problem, s, sys.argv[1:] if argv is None else argv)
+    if s.evaluations < s.population:
+        s.evaluations = s.population
+    if not problem.prepare(s):
+        return 1
+    print("%s: %s" % (problem.name, problem.title))
+    print("  population %d, %d generations (%d evaluations), strategy %d gap %g scaling %g,\n"
+          "  crossover %g mutation %g, enum kind %d crossover %g mutation %g,\n"
+          "  diversity %g amplitude %g, restart after %d at rate %g, option %d"
+          % (s.population, s.evaluations // s.population,
+             s.evaluations // s.population * s.population, s.strategy, s.gap, s.scaling,
+             s.crossover, s.mutation, s.enum_kind, s.enum_crossover, s.enum_mutation,
+             s.diversity, s.amplitude, s.restart_after, s.restart_rate, s.option))
+    outcome = []
+    for seed in range(s.first_seed, s.first_seed + s.seeds):
+        best, improved_at = run_seed(problem, s, seed)
+        outcome.append(best)
+        print("  seed %d: %s, last improved at evaluation %d"
+              % (seed, problem.format % best, improved_at), flush=True)
+    outcome.sort(reverse=not problem.minimise)  # best first
+    n = len(outcome)
+    median = (outcome[(n - 1) // 2] + outcome[n // 2]) / 2.0  # an even count: the middle two
+    optimum = "unknown" if problem.optimum != problem.optimum else problem.format % problem.optimum
+    print("best %s, median %s, worst %s over %d seed%s (optimum %s)"
+          % (problem.format % outcome[0], problem.format % median, problem.format % outcome[-1],
+             n, "" if n == 1 else "s", optimum))
+    return 0
