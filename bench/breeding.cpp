@@ -1,26 +1,19 @@
 /*
- * breeding.cpp - the breeding workloads on the fast path and on the forced
- * plain path, in one run, with their ratio and the cost per mandated draw.
+ * breeding.cpp - the breeding workloads (workloads.h) and their operators on
+ * each path, and the summary of the report.
  *
- *   W1  N = 2000, one pool of 1000 16-bit elements, default settings
- *   W2  N = 2000, 100 real scalar chromosomes (8/16/32-bit in turn) and 20
- *       integer chromosomes
- *   W3  N = 1000, one distinct enum chromosome of length 100 (a tour),
- *       mapped crossover, enum mutation 0.01
- *   W4  N = 2000, strategy 1 with gap 0.5 (1000 elites ranked), one pool
- *       of 100 16-bit elements
- *   W5  MakeChromosomePool filling 2000 x 10000 32-bit codes
- *   W6  N = 2000, one pool of 10 16-bit elements, default settings: the
- *       fixed cost of an offspring (pick, copy, the operators' start)
+ * The Google Benchmark runs time every workload's whole Reproduce on the
+ * fast, portable and plain paths, the fill of W5 (MakeChromosomePool
+ * filling 2000 x 10000 32-bit codes, and its kernel alone), and each
+ * operator per call, with its draws per call from a short replay.  The
+ * draw floor is the cheaper per draw of the two batch kernels (RawDraws:
+ * generate and store; FlipBits: generate, compare, one bit out).
  *
- * A generation is one whole Reproduce; the fitness values it needs are
- * stored by the benchmark with the clock stopped.  The mandated draws of
- * a generation are counted once per workload by walking the generator
- * from the state before the call to the state after it (the generator has
- * period 2^32, so the walk is exact).  The draw floor is that count times
- * the cost of a draw in the cheaper batch kernel (RawDraws: generate and
- * store; FlipBits: generate, compare, one bit out).  Per-operator figures follow for W1, W2 and W3.
- * The summary at the end prints the table of the report.
+ * The summary at the end does not reuse those runs, taken minutes apart on
+ * a machine whose speed drifts: it times each workload's rows again in
+ * turn (fast, portable, plain and the floor, alternate.h) and forms each
+ * ratio inside one round.  The per-operator table after it is from the
+ * Google Benchmark runs.
  */
 #include <benchmark/benchmark.h>
 
@@ -34,93 +27,27 @@
 #include "evolution/fast_breeding.h"
 #include "random/random.h"
 #include "random/random_batch.h"
+#include "internals.h"
 #include "tesmo32.h"
+#include "workloads.h"
 
 using tesmo::fast::Path;
 
 namespace {
 
-int16_t Pop(int16_t p, int16_t n) {
-    int16_t s = MakePopulation(&p, &n);
-    if (s != StatusOk) std::fprintf(stderr, "MakePopulation: %d\n", s);
-    return p;
-}
-void Pool(int16_t p, int16_t count, int16_t res) {
-    int16_t q = (int16_t)tesmo::CurrentRecord(p).poolCount;
-    float hi = 1.0f, lo = 0.0f;
-    MakeChromosomePool(&p, &q, &count, &res, &hi, &lo);
-}
-void Scalar(int16_t p, int16_t res, float hi, float lo, int16_t integer) {
-    int16_t c = (int16_t)tesmo::CurrentRecord(p).chromosomeCount;
-    MakeChromosome(&p, &c, &res, &hi, &lo, &integer);
-}
-
-struct Workload {
-    const char *name;
-    int16_t size;
-    void (*declare)(int16_t p);
-};
-
-void DeclareW1(int16_t p) { Pool(p, 1000, 2); }
-void DeclareW2(int16_t p) {
-    for (int c = 0; c < 100; ++c) Scalar(p, (int16_t)(c % 3 + 1), 10.0f, -10.0f, 0);
-    for (int c = 0; c < 20; ++c) Scalar(p, 2, 500.0f, -500.0f, 1);
-}
-void DeclareW3(int16_t p) {
-    int16_t e = 0, length = 100, kind = 1, opKind = 1;
-    uint16_t values = 100;
-    MakeEnumChromosome(&p, &e, &values, &length, &kind);
-    float cross = 0.7f, mutation = 0.01f;
-    SetEnumOperators(&p, &opKind, &cross, &mutation);
-}
-void DeclareW4(int16_t p) {
-    int16_t strategy = 1;
-    float gap = 0.5f, scaling = 2.0f;
-    SetStrategy(&p, &strategy, &gap, &scaling);
-    Pool(p, 100, 2);
-}
-
-const Workload kW1{"W1", 2000, DeclareW1};
-const Workload kW2{"W2", 2000, DeclareW2};
-const Workload kW3{"W3", 1000, DeclareW3};
-const Workload kW4{"W4", 2000, DeclareW4};
-void DeclareW6(int16_t p) { Pool(p, 10, 2); }
-const Workload kW6{"W6", 2000, DeclareW6};
-
-/* Fitness values that differ from individual to individual and from
- * generation to generation, as a host's would. */
-void StoreFitness(int16_t p, int16_t n, uint32_t generation) {
-    for (int16_t i = 0; i < n; ++i) {
-        uint32_t h = (uint32_t)i * 2654435761u ^ generation * 40503u;
-        h ^= h >> 13;
-        h *= 0x5bd1e995u;
-        float f = 1.0f + (float)(h % 100000u) * 0.001f;
-        PutFitness(&p, &i, &f);
-    }
-}
+const Workload &kW1 = kWorkloads[0], &kW2 = kWorkloads[1], &kW3 = kWorkloads[2];
 
 /* How many draws the generator made between two states. */
-uint64_t DrawsBetween(uint32_t from, uint32_t to) {
-    uint64_t k = 0;
-    while (from != to) {
-        from = from * tesmo::kRandomMultiplier + tesmo::kRandomIncrement;
-        ++k;
-    }
-    return k;
-}
+uint64_t DrawsBetween(uint32_t from, uint32_t to) { return BenchDrawsBetween(from, to); }
 
-std::map<std::string, double> drawCounts; /* per workload, one generation */
-
-const char *PathName(Path path) {
-    return path == Path::Plain ? "plain" : path == Path::Portable ? "portable" : "fast";
-}
+const char *PathName(Path path) { return ::PathName((int)path); }
 
 void Generations(benchmark::State &state, const Workload *w, Path path) {
-    Path was = tesmo::fast::ForcePath(path);
-    (void)was;
+    tesmo::fast::ForcePath(path);
     int16_t seed = 1234;
     SetGenSeed(&seed);
-    int16_t p = Pop(0, w->size);
+    int16_t p = 0, size = w->size;
+    BenchCheck(MakePopulation(&p, &size), "MakePopulation");
     w->declare(p);
     uint32_t generation = 0;
     StoreFitness(p, w->size, generation++);
@@ -128,7 +55,6 @@ void Generations(benchmark::State &state, const Workload *w, Path path) {
     uint32_t before = tesmo::randomState;
     Reproduce(&p);
     double draws = (double)DrawsBetween(before, tesmo::randomState);
-    drawCounts[w->name] = draws;
     for (auto _ : state) {
         state.PauseTiming();
         StoreFitness(p, w->size, generation++);
@@ -147,15 +73,16 @@ void Fill(benchmark::State &state, Path path) {
     SetGenSeed(&seed);
     for (auto _ : state) {
         state.PauseTiming();
-        int16_t p = Pop(0, 2000);
+        int16_t p = 0, size = 2000, q = 0, count = 10000, res = 3;
+        float hi = 1.0f, lo = 0.0f;
+        BenchCheck(MakePopulation(&p, &size), "MakePopulation");
         state.ResumeTiming();
-        Pool(p, 10000, 3);
+        MakeChromosomePool(&p, &q, &count, &res, &hi, &lo);
         state.PauseTiming();
         KillPopulation(&p);
         state.ResumeTiming();
     }
-    drawCounts["W5"] = 2000.0 * 10000.0 * 4.0;
-    state.counters["draws"] = drawCounts["W5"];
+    state.counters["draws"] = 2000.0 * 10000.0 * 4.0;
     tesmo::fast::ForcePath(tesmo::fast::BestPath());
 }
 
@@ -190,7 +117,9 @@ struct Bench {
     explicit Bench(const Workload &w) {
         int16_t seed = 5;
         SetGenSeed(&seed);
-        p = Pop(0, w.size);
+        p = 0;
+        int16_t size = w.size;
+        BenchCheck(MakePopulation(&p, &size), "MakePopulation");
         w.declare(p);
         StoreFitness(p, w.size, 1);
     }
@@ -318,9 +247,9 @@ void Register() {
         benchmark::RegisterBenchmark(name("Floor", "FlipBits", path).c_str(), Floor, path);
         benchmark::RegisterBenchmark(name("Floor", "RawDraws", path).c_str(), RawFloor, path);
     }
-    for (const Workload *w : {&kW1, &kW2, &kW3, &kW4, &kW6})
+    for (const Workload &load : kWorkloads)
         for (Path path : available)
-            benchmark::RegisterBenchmark(name(w->name, "Reproduce", path).c_str(), Generations, w, path)
+            benchmark::RegisterBenchmark(name(load.name, "Reproduce", path).c_str(), Generations, &load, path)
                 ->Unit(benchmark::kMillisecond)
                 ->MinTime(path == Path::Plain ? 1.0 : 0.5);
     for (Path path : available)
@@ -349,34 +278,12 @@ void Summary() {
         return it == results.end() ? Result{} : it->second;
     };
     const Path best = tesmo::fast::BestPath();
-    /* The floor: the cheaper of the two batch kernels per draw, raw draws
-     * out (RawDraws) or firing bits out (FlipBits). */
-    Result flip = get(std::string("Floor/FlipBits/") + PathName(best));
-    Result raw = get(std::string("Floor/RawDraws/") + PathName(best));
-    const double flipNs = flip.draws > 0 ? flip.ns / flip.draws : 0;
-    const double rawNs = raw.draws > 0 ? raw.ns / raw.draws : 0;
-    const double floorNs = flipNs > 0 && (rawNs == 0 || flipNs < rawNs) ? flipNs : rawNs;
-    std::printf("\nSummary (%s path against the forced plain path; floor: %.4f ns a draw,"
-                " RawDraws %.4f, FlipBits %.4f)\n",
-                PathName(best), floorNs, rawNs, flipNs);
-    std::printf("%-4s %-22s %11s %11s %11s %7s %9s %9s %10s %9s\n", "", "what", "fast", "portable",
-                "plain", "ratio", "draws", "fast", "floor", "x floor");
-    std::printf("%-4s %-22s %11s %11s %11s %7s %9s %9s %10s %9s\n", "", "", "ms", "ms", "ms",
-                "plain/f", "per gen", "ns/draw", "ms", "");
-    struct { const char *w, *what; } rows[] = {
-        {"W1", "Reproduce"}, {"W2", "Reproduce"}, {"W3", "Reproduce"},
-        {"W4", "Reproduce"}, {"W5", "MakeChromosomePool"}, {"W6", "Reproduce"},
-    };
-    for (const auto &row : rows) {
-        std::string base = std::string(row.w) + "/" + row.what + "/";
-        Result f = get(base + PathName(best)), q = get(base + "portable"), pl = get(base + "plain");
-        double draws = drawCounts[row.w];
-        double floorMs = draws * floorNs * 1e-6;
-        std::printf("%-4s %-22s %11.3f %11.3f %11.3f %7.1f %9.0f %9.4f %10.3f %9.2f\n", row.w,
-                    row.what, f.ns * 1e-6, q.ns * 1e-6, pl.ns * 1e-6, f.ns > 0 ? pl.ns / f.ns : 0.0,
-                    draws, draws > 0 ? f.ns / draws : 0.0, floorMs,
-                    floorMs > 0 ? f.ns * 1e-6 / floorMs : 0.0);
-    }
+    AltPlan plan = {7, 5, 0.1};
+    PrintSummary(&plan, "");
+    Result w5 = get(std::string("W5/MakeChromosomePool/") + PathName(best)),
+           w5plain = get("W5/MakeChromosomePool/plain");
+    std::printf("W5   MakeChromosomePool (Google Benchmark runs): fast %.3f ms, plain %.3f ms\n",
+                w5.ns * 1e-6, w5plain.ns * 1e-6);
     std::printf("\nPer operator (per call; ns)\n");
     std::printf("%-4s %-22s %11s %11s %11s %7s %9s %9s %9s\n", "", "what", "fast", "portable",
                 "plain", "ratio", "draws", "fast", "plain");

@@ -24,6 +24,11 @@
  * with the clock stopped, and the peer's objective (which it calls inside
  * its step) reads two genes and returns at once.  TESMO32 runs through its
  * public interface on the path its CPU check chooses.
+ *
+ * The Google Benchmark runs time each side alone; the summary at the end
+ * times the two in turn (alternate.h: 7 rounds, each a slice of at least 5
+ * generations and 0.1 s per side) and forms peer/tesmo32 inside each
+ * round, so the machine's drift between runs cannot enter the ratio.
  */
 #include <benchmark/benchmark.h>
 
@@ -39,6 +44,7 @@
 #include <ga/GASelector.h>
 #include <ga/garandom.h>
 
+#include "alternate.h"
 #include "tesmo32.h"
 
 namespace {
@@ -153,6 +159,77 @@ void PeerW4(benchmark::State &state) {
     for (auto _ : state) ga.step();
 }
 
+/* ---- The two in turn ---------------------------------------------------- */
+
+struct TesmoRow {
+    int16_t p, n;
+    uint32_t generation;
+};
+
+double TesmoSample(void *arg) {
+    TesmoRow &t = *(TesmoRow *)arg;
+    StoreFitness(t.p, t.n, t.generation++);
+    const double t0 = AltSeconds();
+    Reproduce(&t.p);
+    return AltSeconds() - t0;
+}
+
+double PeerSample(void *arg) {
+    GAGeneticAlgorithm &ga = *(GAGeneticAlgorithm *)arg;
+    const double t0 = AltSeconds();
+    ga.step();
+    return AltSeconds() - t0;
+}
+
+/* Workload w's TESMO32 generations and the peer's in turn; prints its line. */
+void InTurn(int w, GAGeneticAlgorithm &ga) {
+    TesmoRow t{MakeTesmo(w), (int16_t)(w == 3 ? 1000 : 2000), 0};
+    AltRow rows[2] = {{"tesmo32", TesmoSample, &t, 1, {0}}, {"peer", PeerSample, &ga, 1, {0}}};
+    const AltPlan plan = {7, 5, 0.1};
+    AltRun(rows, 2, &plan);
+    char a[48], b[48], r[48];
+    std::printf("W%-3d %-24s %-24s %-20s\n", w, AltFormat(a, sizeof a, AltTime(&rows[0], plan.rounds, 1e3), 3),
+                AltFormat(b, sizeof b, AltTime(&rows[1], plan.rounds, 1e3), 3),
+                AltFormat(r, sizeof r, AltRatio(&rows[1], &rows[0], plan.rounds, 1.0), 2));
+    std::fflush(stdout);
+    KillPopulation(&t.p);
+}
+
+void AlternatedSummary() {
+    std::printf("\nSummary, the two in turn (7 rounds): ms per generation, median (lowest-highest"
+                " round); peer/tesmo32 within each round\n%-4s %-24s %-24s %-20s\n",
+                "", "tesmo32", "peer", "peer/tesmo32");
+    {
+        GA1DBinaryStringGenome genome(16000, BitsObjective);
+        genome.crossover(GA1DBinaryStringGenome::OnePointCrossover);
+        GASimpleGA ga(genome);
+        Configure(ga, 2000, 0.8f, 0.02f);
+        ga.elitist(gaTrue);
+        ga.initialize(1234);
+        InTurn(1, ga);
+    }
+    {
+        GA1DArrayGenome<int> genome(100, TourObjective);
+        genome.initializer(TourInitializer);
+        genome.crossover(GA1DArrayGenome<int>::PartialMatchCrossover);
+        genome.mutator(GA1DArrayGenome<int>::SwapMutator);
+        GASimpleGA ga(genome);
+        Configure(ga, 1000, 0.7f, 0.01f);
+        ga.elitist(gaTrue);
+        ga.initialize(1234);
+        InTurn(3, ga);
+    }
+    {
+        GA1DBinaryStringGenome genome(1600, BitsObjective);
+        genome.crossover(GA1DBinaryStringGenome::OnePointCrossover);
+        GASteadyStateGA ga(genome);
+        Configure(ga, 2000, 0.8f, 0.02f);
+        ga.pReplacement(0.5f);
+        ga.initialize(1234);
+        InTurn(4, ga);
+    }
+}
+
 std::map<std::string, double> results; /* ms per generation */
 
 class Collector : public benchmark::ConsoleReporter {
@@ -180,12 +257,13 @@ int main(int argc, char **argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     Collector collector;
     benchmark::RunSpecifiedBenchmarks(&collector);
-    std::printf("\nSummary: ms per generation\n%-4s %12s %12s %10s\n", "", "tesmo32", "peer",
-                "peer/tesmo");
+    std::printf("\nGoogle Benchmark runs, each side alone: ms per generation\n%-4s %12s %12s %10s\n",
+                "", "tesmo32", "peer", "peer/tesmo");
     for (const char *w : {"W1", "W3", "W4"}) {
         double t = results[std::string(w) + "/tesmo32"], q = results[std::string(w) + "/peer"];
         std::printf("%-4s %12.3f %12.3f %10.1f\n", w, t, q, t > 0 ? q / t : 0.0);
     }
+    AlternatedSummary();
     benchmark::Shutdown();
     return 0;
 }
