@@ -49,15 +49,25 @@ uint32_t CrossRun(Path path, unsigned char *child, const unsigned char *a, const
                   uint32_t count, uint32_t codeBytes, int32_t limit, uint32_t state);
 uint32_t CrossRunPortable(unsigned char *child, const unsigned char *a, const unsigned char *b,
                           uint32_t count, uint32_t codeBytes, int32_t limit, uint32_t state);
-/* The same one draw at a time: what CrossRun runs for up to
- * kShortCrossRun elements on every path, where a batch of draws costs
- * more to start than the few draws it would save. */
+/* The same for up to kShortCrossRun elements, what CrossRun runs for
+ * them: the at most 2 * count draws made at once (from the jump table,
+ * or on the AVX2 path four or eight registers of lanes), then the walk.
+ * CrossShortWalk is the walk both share: given the draws raw[0 .. 2 count)
+ * after state and their firing bits (bit i: raw[i] <= limit), it solves
+ * the chain in one word (CutDraws), mixes the elements and returns the
+ * state after the run's last draw. */
 constexpr uint32_t kShortCrossRun = 32;
+static_assert(2 * kShortCrossRun <= 64, "a short run's draws fit one 64-bit word");
 uint32_t CrossRunShort(unsigned char *child, const unsigned char *a, const unsigned char *b,
                        uint32_t count, uint32_t codeBytes, int32_t limit, uint32_t state);
+uint32_t CrossShortWalk(unsigned char *child, const unsigned char *a, const unsigned char *b,
+                        uint32_t count, uint32_t codeBytes, const uint16_t *raw, uint64_t fires,
+                        uint32_t state);
 #if TESMO_AVX2_PATH
 uint32_t CrossRunAvx2(unsigned char *child, const unsigned char *a, const unsigned char *b,
                       uint32_t count, uint32_t codeBytes, int32_t limit, uint32_t state);
+uint32_t CrossRunShortAvx2(unsigned char *child, const unsigned char *a, const unsigned char *b,
+                           uint32_t count, uint32_t codeBytes, int32_t limit, uint32_t state);
 #endif
 
 /* Parent selection without the scan.  The plain scan returns the first i

@@ -254,6 +254,30 @@ TESMO_AVX2 inline void NextRaw(__m256i *x, __m256i stepA, __m256i stepC, __m256i
 
 } // namespace
 
+/* A short run (up to kShortCrossRun elements): its at most 64 draws from
+ * the batch kernel, their firing bits from one compare per 16, and the
+ * walk that every path shares. */
+TESMO_AVX2 uint32_t CrossRunShortAvx2(unsigned char *child, const unsigned char *a,
+                                      const unsigned char *b, uint32_t count, uint32_t codeBytes,
+                                      int32_t limit, uint32_t state) {
+    if (count == 0) return state;
+    alignas(32) uint16_t raw[2 * kShortCrossRun];
+    const uint32_t draws = (2 * count + 31) & ~31u;
+    RawDrawsAvx2(state, raw, draws);
+    const __m256i limit16 = _mm256_set1_epi16((short)limit);
+    uint64_t fires = 0;
+    for (uint32_t h = 0; h < draws; h += 32) {
+        const __m256i r0 = _mm256_load_si256((const __m256i *)(raw + h));
+        const __m256i r1 = _mm256_load_si256((const __m256i *)(raw + h + 16));
+        /* The pack works per 128-bit half; the permute puts the draws back
+         * in order. */
+        const __m256i above = _mm256_permute4x64_epi64(
+            _mm256_packs_epi16(_mm256_cmpgt_epi16(r0, limit16), _mm256_cmpgt_epi16(r1, limit16)), 0xD8);
+        fires |= (uint64_t)(uint32_t)~_mm256_movemask_epi8(above) << h;
+    }
+    return CrossShortWalk(child, a, b, count, codeBytes, raw, fires, state);
+}
+
 #if defined(__i386__)
 TESMO_AVX2 uint32_t CrossRunAvx2(unsigned char *child, const unsigned char *a,
                                  const unsigned char *b, uint32_t count, uint32_t codeBytes,

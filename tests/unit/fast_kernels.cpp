@@ -275,9 +275,10 @@ TEST_CASE(pool_crossover_run_on_every_path) {
                 uint32_t mixed = MixCodes(ca, cb, BitPositionDraw(bits), bits);
                 std::memcpy(expected.data() + j * w, &mixed, w);
             }
-            /* The dispatcher (short runs go one draw at a time on every
-             * path), and the path's own kernel at every length. */
-            std::vector<unsigned char> direct = child;
+            /* The dispatcher (short runs go to CrossRunShort on every
+             * path), the path's own kernel at every length, and the short
+             * run's kernel where it serves. */
+            std::vector<unsigned char> direct = child, shortRun = child;
             uint32_t end = fast::CrossRun(path, child.data(), a.data(), b.data(), count, w,
                                           ChanceLimit(p), s);
             CHECK_EQ(end, randomState);
@@ -291,6 +292,11 @@ TEST_CASE(pool_crossover_run_on_every_path) {
 #endif
             CHECK_EQ(end, randomState);
             CHECK(direct == expected);
+            if (count <= fast::kShortCrossRun) {
+                end = fast::CrossRunShort(shortRun.data(), a.data(), b.data(), count, w, ChanceLimit(p), s);
+                CHECK_EQ(end, randomState);
+                CHECK(shortRun == expected);
+            }
         }
     }
 }
