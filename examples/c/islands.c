@@ -13,7 +13,7 @@
  * chromosome of distinct symbols, fitness minus its length), and "pool", a
  * pool of 10 values in [-5.12, 5.12] (fitness minus the squared distance to
  * (1, ..., 1), summed in double precision).  Island K alone restarts after
- * 3 generations without progress.  The program prints the overall best every
+ * 2 generations without progress.  The program prints the overall best every
  * 10 generations, and at the end the digest: the CRC-32 of every island's
  * final image in island order, which the tests compare with the Python
  * runner's.  Exits 0 on success, 1 on a refused call, 2 on a bad flag.
@@ -104,7 +104,7 @@ static void MakeIsland(const Settings *s, Island *island, int i) {
     Check(SetStrategy(&island->number, &strategy, &gap, &scaling), "SetStrategy");
     island->extinction = i == s->restartIsland;
     if (island->extinction) {
-        int16_t threshold = 3;
+        int16_t threshold = 2;
         float rate = 0.1f;
         Check(SetExtinction(&island->number, &threshold, &rate), "SetExtinction");
     }

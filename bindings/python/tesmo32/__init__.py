@@ -66,6 +66,7 @@ from .population import (BITS8, BITS16, BITS32, EXTINCTION_OFF, Diversity, EnumO
                          Strategy)
 from .runfile import Run, load_run, save_run
 from .runner import EvolveResult, evolve
+from . import islands  # noqa: F401  (tesmo32.islands.evolve: islands on any placement)
 from .statuses import *  # noqa: F401,F403  (StatusOk ... and TesmoError)
 from .statuses import STATUS_NAMES, STATUS_REASONS, TesmoError
 
