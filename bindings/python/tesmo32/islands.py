@@ -103,6 +103,11 @@ def initial_state(seed, island):
 def _ranking(fitness):
     """Individuals fittest first: larger fitness, then lower index; NaN
     below every number.  Read backwards it gives the least fit first."""
+    if hasattr(fitness, "dtype"):
+        import numpy
+        # lexsort: by the last key first, stable, NaN after every number.
+        v = -fitness.astype(numpy.float64)
+        return numpy.lexsort((numpy.arange(len(v)), v)).tolist()
     values = [float(v) for v in fitness]
     return sorted(range(len(values)),
                   key=lambda n: (math.isnan(values[n]), -values[n] if values[n] == values[n]
@@ -179,6 +184,12 @@ class _Island:
         self.genes = self.fitness = self.ranking = None
 
 
+def _ranked(island):
+    if island.ranking is None:
+        island.ranking = _ranking(island.fitness)
+    return island.ranking
+
+
 class IslandGroup:
     """Some islands of a run, living in this process: the object a worker
     holds (a Dask actor, or a process pool's long task).
@@ -242,11 +253,11 @@ class IslandGroup:
         island.genes = population.genes()
         population.fitness = self._fitness(island.genes)
         island.fitness = population.fitness  # as stored, in single precision
-        island.ranking = _ranking(island.fitness)
-        return _statistics(island.fitness) + (population.size, island.ranking[0])
+        island.ranking = None  # ranked when migration asks
+        return _statistics(island.fitness) + (population.size, population.best()[0])
 
     def _emigrants(self, island, m):
-        rows = island.ranking[:m]
+        rows = _ranked(island)[:m]
         genes = island.genes
         return (_take(genes.chromosomes, rows), [_take(p, rows) for p in genes.pools],
                 [_take(e, rows) for e in genes.enums], [float(island.fitness[n]) for n in rows])
@@ -258,7 +269,7 @@ class IslandGroup:
         population, genes = island.population, island.genes
         chromosomes = _join([p[0] for p in packets])
         fitness = [v for p in packets for v in p[3]]
-        targets = island.ranking[::-1][:len(fitness)]
+        targets = _ranked(island)[::-1][:len(fitness)]
         if len(targets) < len(fitness) or len(fitness) >= population.size:
             raise ValueError("island receives %d migrants but holds %d individuals"
                              % (len(fitness), population.size))
