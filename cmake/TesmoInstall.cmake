@@ -7,7 +7,8 @@
 #                  import library and the module-definition file), the CMake
 #                  package (find_package(tesmo32) gives tesmo32::tesmo32) and
 #                  the pkg-config file tesmo32.pc
-#   documentation  docs/*.md, the VBA module and its example, the licence
+#   documentation  docs/*.md and the guide's pictures, the VBA module and its
+#                  example, the licence
 #   python         the Python binding (Linux), see below
 #
 # On Linux the layout is the usual one under the prefix (include/, lib/,
@@ -23,7 +24,7 @@
 #             lib/TESMO32.def  include/tesmo32.h  lib/cmake/tesmo32/
 #             lib/pkgconfig/tesmo32.pc
 #     win64/  the same for 64-bit Windows
-#     docs/   api.md  hosts.md  guide.md  format.md
+#     docs/   api.md  hosts.md  guide.md  format.md  images/ (the guide's pictures)
 #     vba/    TESMO32.bas  CircleTour.bas  Checkpoint.bas
 #
 # tests/tools/check-package.cmake lists and checks the archive.
@@ -122,6 +123,11 @@ endif()
 install(FILES ${PROJECT_SOURCE_DIR}/docs/api.md ${PROJECT_SOURCE_DIR}/docs/hosts.md
         ${PROJECT_SOURCE_DIR}/docs/guide.md ${PROJECT_SOURCE_DIR}/docs/format.md
     DESTINATION ${TESMO_DOC_INSTALL_DIR} COMPONENT documentation)
+# The guide's pictures (scripts/guide-pictures.py draws them), where its
+# links find them.
+install(FILES ${PROJECT_SOURCE_DIR}/docs/images/guide-logbook.png
+        ${PROJECT_SOURCE_DIR}/docs/images/guide-tour.png
+    DESTINATION ${TESMO_DOC_INSTALL_DIR}/images COMPONENT documentation)
 install(FILES ${PROJECT_SOURCE_DIR}/bindings/vba/TESMO32.bas
         ${PROJECT_SOURCE_DIR}/examples/vba/CircleTour.bas
         ${PROJECT_SOURCE_DIR}/examples/vba/Checkpoint.bas

@@ -40,11 +40,12 @@ if wants linux || wants linux-sanitize || wants win32 || wants win64 \
         || wants fuzz || wants coverage || wants hosts; then
     packages+=(cmake make g++ binutils python3 pkg-config)
 fi
-# The legs that run the Python binding: numpy for its array path, Dask's
+# The legs that run the Python binding: numpy for its array path,
+# matplotlib for its pictures (tesmo32.plot, drawn headless), Dask's
 # distributed for the parallel evaluation example, and venv, pip, setuptools
 # and wheel to build the package and install it into a fresh venv, offline.
 if wants linux || wants coverage; then
-    packages+=(python3-numpy python3-distributed python3-venv python3-pip
+    packages+=(python3-numpy python3-matplotlib python3-distributed python3-venv python3-pip
                python3-setuptools python3-wheel)
 fi
 # The win32 variants of the cross compilers are enough (the library uses no

@@ -12,11 +12,15 @@ package comes from an installation, not from this source tree (the wheel
 check of tests/docs runs the suite so).
 """
 
+import ast
 import ctypes
+import math
 import os
 import re
 import sys
+import tempfile
 import unittest
+import unittest.mock
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.environ.get("TESMO32_SOURCE_ROOT", os.path.dirname(os.path.dirname(HERE)))
@@ -815,6 +819,36 @@ class Checkpoint(TestCase):
             self.assertEqual(os.stat(path + ".pop").st_mode & 0o777, 0o640)
 
 
+class PackageModules(TestCase):
+    """The package's modules import one another without a cycle, and none
+    imports a name from the package itself (whose __init__ imports them)."""
+
+    def test_no_module_imports_the_package_and_no_cycle(self):
+        folder = os.path.dirname(os.path.abspath(tesmo32.__file__))
+        modules = {name[:-3] for name in os.listdir(folder)
+                   if name.endswith(".py") and name not in ("__init__.py", "_installed.py")}
+        modules.add("_installed")  # written by cmake --install; imports nothing
+        graph = {}
+        for module in modules - {"_installed"}:
+            with open(os.path.join(folder, module + ".py"), encoding="utf-8") as f:
+                tree = ast.parse(f.read())
+            graph[module] = set()
+            for node in ast.walk(tree):
+                if not isinstance(node, ast.ImportFrom) or node.level != 1:
+                    continue
+                names = [node.module] if node.module else [a.name for a in node.names]
+                for name in names:
+                    self.assertIn(name.split(".")[0], modules,
+                                  "%s imports %s from the package itself" % (module, name))
+                    graph[module].add(name.split(".")[0])
+        # Take away modules that import none of those left: a cycle stays.
+        while graph:
+            leaves = [m for m, needs in graph.items() if not needs & set(graph)]
+            self.assertTrue(leaves, "an import cycle among %s" % sorted(graph))
+            for m in leaves:
+                del graph[m]
+
+
 class ImageLayout(TestCase):
     """tesmo32.image reads images with the layout docs/format.md gives."""
 
@@ -861,6 +895,78 @@ class ImageLayout(TestCase):
                              [(tesmo32.image.ENUM, 1), (tesmo32.image.REAL, 2),
                               (tesmo32.image.POOL, 1), (tesmo32.image.INTEGER, 2)])
             self.assertEqual((genes[0].a, genes[0].b, genes[2].c), (5, 4, 3))
+
+
+def has_matplotlib():
+    try:
+        import matplotlib.image  # noqa: F401
+    except ImportError:
+        return False
+    return True
+
+
+class Pictures(TestCase):
+    """tesmo32.plot draws runs and tours headless, into image files."""
+
+    COLOURS = {"C0": (0x1f, 0x77, 0xb4), "C1": (0xff, 0x7f, 0x0e), "C3": (0xd6, 0x27, 0x28)}
+
+    @staticmethod
+    def runs():
+        """Two short runs on 8 points of a circle: their logbooks, the
+        points and the best tour."""
+        points = tesmo32.Points([math.cos(k * 0.785398) for k in range(8)],
+                                [math.sin(k * 0.785398) for k in range(8)])
+        books = []
+        for seed in (1, 2):
+            tesmo32.set_seed(seed)
+            with tesmo32.Population(20) as pop:
+                pop.make_enum(8, 8)
+                pop.set_enum_operators(mutation=0.05)
+                result = tesmo32.evolve(pop, lambda genes: [-v for v in points.tour_lengths(
+                    genes.enums[0])], generations=15)
+                books.append(result.logbook)
+                best = pop.get_enum(result.best, 0)
+        return books, points, best
+
+    def pixels(self, path, colour):
+        """The share of the image's pixels within a small distance of colour
+        (matplotlib reads the PNG into a numpy array: it needs numpy itself)."""
+        import matplotlib.image
+        image = matplotlib.image.imread(path)[..., :3]
+        wanted = [c / 255.0 for c in self.COLOURS[colour]]
+        return float((abs(image - wanted).sum(axis=-1) < 0.12).mean())
+
+    @unittest.skipUnless(has_matplotlib(), "matplotlib is not installed")
+    def test_runs_and_tours_are_drawn(self):
+        books, points, best = self.runs()
+        with tempfile.TemporaryDirectory() as folder:
+            one, two, tour = (os.path.join(folder, name)
+                              for name in ("one.png", "two.png", "tour.png"))
+            self.assertIsNotNone(books[0].plot(path=one, negate=True))
+            tesmo32.plot.logbooks(books, labels=["seed 1", "seed 2"], path=two)
+            ax = points.plot(best, path=tour)
+            self.assertEqual(ax.get_title(),
+                             "8 points, length %.6g" % points.tour_length(best))
+            for path in (one, two, tour):
+                with open(path, "rb") as f:
+                    self.assertEqual(f.read(8), b"\x89PNG\r\n\x1a\n")
+            # Not blank: the runs' colours are there, the second run's only
+            # where two were drawn; the tour's line and its points.
+            self.assertGreater(self.pixels(one, "C0"), 0.002)
+            self.assertEqual(self.pixels(one, "C1"), 0.0)
+            self.assertGreater(self.pixels(two, "C0"), 0.002)
+            self.assertGreater(self.pixels(two, "C1"), 0.002)
+            self.assertGreater(self.pixels(tour, "C0"), 0.002)
+            self.assertGreater(self.pixels(tour, "C3"), 0.0005)
+
+    def test_without_matplotlib_the_error_says_how_to_install_it(self):
+        book = tesmo32.runner.Logbook([tesmo32.runner.Record(0, 1.0, 0.5, 0.1, 0.0)])
+        with unittest.mock.patch.dict(sys.modules, {"matplotlib": None}):
+            for draw in (lambda: book.plot(path="unused.png"),
+                         lambda: tesmo32.Points([0.0, 1.0], [0.0, 1.0]).plot([0, 1])):
+                with self.assertRaises(ImportError) as caught:
+                    draw()
+                self.assertIn("python3-matplotlib", str(caught.exception))
 
 
 @unittest.skipIf(tesmo32.numpy is None, "numpy is not installed")

@@ -52,10 +52,12 @@ The package is a set of modules, each one concept, none importing this
 one: statuses (names, reasons, TesmoError), _library (loading, the calling
 convention), buffers (numpy or lists), image (the image layout),
 operations (the calls without a population), population (Population,
-Genes, the settings), points (tour lengths, standard_form), runfile (save_run, load_run)
-and runner (evolve, Logbook).  Every public name is here as well.
+Genes, the settings), points (tour lengths, standard_form), runfile
+(save_run, load_run), runner (evolve, Logbook) and plot (pictures of runs
+and tours, with matplotlib).  Every public name is here as well.
 """
 
+from . import plot  # noqa: F401  (matplotlib is imported on the first picture)
 from ._library import library_path, load
 from .buffers import numpy  # noqa: F401  (None without numpy)
 from .operations import (get_gen_state, max_population, next_population, set_gen_state,

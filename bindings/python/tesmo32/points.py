@@ -55,6 +55,22 @@ class Points:
     def __len__(self):
         return self.count
 
+    @property
+    def x(self):
+        """The x coordinates as the library reads them (single precision), a list."""
+        return [float(v) for v in self._keep[0]]
+
+    @property
+    def y(self):
+        """The y coordinates as the library reads them (single precision), a list."""
+        return [float(v) for v in self._keep[1]]
+
+    def plot(self, order, ax=None, path=None, title=None):
+        """A picture of the closed tour order over the points, with
+        matplotlib: see tesmo32.plot.tour."""
+        from . import plot
+        return plot.tour(self, order, ax=ax, path=path, title=title)
+
     def _check(self, order_keeper, visits):
         if not visits:
             return

@@ -32,6 +32,11 @@ class Logbook(list):
         columns = [[getattr(record, name) for record in self] for name in names]
         return columns[0] if len(columns) == 1 else tuple(columns)
 
+    def plot(self, ax=None, label=None, path=None, negate=False, title=None):
+        """Best, mean and worst against generations, with matplotlib (tesmo32.plot.logbook)."""
+        from . import plot
+        return plot.logbook(self, ax=ax, label=label, path=path, negate=negate, title=title)
+
     def __str__(self):
         lines = ["%10s %14s %14s %14s %14s" % Record._fields]
         for r in self:
