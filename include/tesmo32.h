@@ -492,9 +492,10 @@ TESMO_API int16_t TESMO_CALL SavePopulation(int16_t *population, uint8_t *buffer
  * the free slot *population, which need not be the one it was saved from.
  * Returns StatusOk, StatusBadPopulation (number outside 0..127, or the slot
  * in use), StatusBadImage (a wrong length, magic, version or checksum, or
- * a count, setting, gene or code that the library could not have stored),
- * StatusOutOfMemory.  On any refusal the slot stays free and nothing else
- * changes. */
+ * a count, setting, gene or code that the library could not have stored,
+ * a population too large for a storage block included), StatusOutOfMemory
+ * (the memory for a population that can exist was not there).  On any
+ * refusal the slot stays free and nothing else changes. */
 TESMO_API int16_t TESMO_CALL LoadPopulation(int16_t *population, const uint8_t *buffer,
                                            int32_t *length);
 

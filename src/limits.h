@@ -30,6 +30,12 @@ constexpr int kMaxPoolElements = 10000;      /* elements per pool, from 1 */
 constexpr int kMinEnumLength = 2;            /* symbols per enum chromosome */
 constexpr int kMaxEnumLength = 500;
 
+constexpr int kMinIntegerBound = -32768;     /* an integer chromosome's values */
+constexpr int kMaxIntegerBound = 32767;
+/* The largest extinction threshold and the default: a restart after 32767
+ * generations without a change of the best, which in effect is never. */
+constexpr int kExtinctionOff = 32767;
+
 /* Every index draw, IndexDraw(n), needs n <= 65536. */
 static_assert(kMaxPopulationSize <= 65536 && kMaxEnumLength <= 65536);
 

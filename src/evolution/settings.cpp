@@ -4,10 +4,10 @@
  *
  * A setter tests its arguments one at a time, in argument order, and stores
  * each into both records as soon as it passes, so a refusal of a later
- * argument keeps the earlier ones.  Float tests are single-precision
- * acceptance tests: -0.0 passes a bound closed at 0 and is stored as
- * received, an open bound refuses both zeros, and NaN and infinities pass
- * no test.  Setters work on the records alone and never lock.
+ * argument keeps the earlier ones.  Each test and store is the setting's
+ * own (StoreSetting, population/breeding_settings.h, where every setting's
+ * rule and refusal are listed), the one a loaded image goes through too.
+ * Setters work on the records alone and never lock.
  *
  * The generation step does not read the settings where it uses them: it
  * takes them from the record once, as one BreedSettings value, with the
@@ -15,6 +15,7 @@
  */
 #include "evolution/breeding.h"
 #include "frame/frame.h"
+#include "population/breeding_settings.h"
 #include "population/record.h"
 #include "platform/call_guard.h"
 
@@ -40,11 +41,6 @@ BreedSettings RestartSettings(const PopulationRecord &rec) {
     return s;
 }
 
-/* 0 <= v <= 1 */
-static bool ClosedUnit(float v) { return v >= 0.0f && v <= 1.0f; }
-/* 0 < v <= 1 */
-static bool OpenUnit(float v) { return v > 0.0f && v <= 1.0f; }
-
 } // namespace tesmo
 
 using namespace tesmo;
@@ -54,13 +50,9 @@ extern "C" TESMO_API int16_t TESMO_CALL SetStrategy(int16_t *population, int16_t
     TESMO_ENTER();
     int p = *population;
     if (StatusCode s = CheckWritablePopulation(p)) return s;
-    if (*strategy != 0 && *strategy != 1) return StatusBadStrategy;
-    WriteBoth(p, strategy, (int32_t)*strategy);
-    if (!OpenUnit(*generationGap)) return StatusBadGenerationGap;
-    WriteBoth(p, generationGap, *generationGap);
-    if (!(*scaling > 1.0f && *scaling <= 100.0f)) return StatusBadScaling;
-    WriteBoth(p, scalingMultiple, *scaling);
-    return StatusOk;
+    if (StatusCode s = StoreSetting<Setting::strategy>(p, *strategy)) return s;
+    if (StatusCode s = StoreSetting<Setting::generationGap>(p, *generationGap)) return s;
+    return StoreSetting<Setting::scalingMultiple>(p, *scaling);
 }
 
 extern "C" TESMO_API int16_t TESMO_CALL SetOperators(int16_t *population, int16_t *kind,
@@ -68,13 +60,10 @@ extern "C" TESMO_API int16_t TESMO_CALL SetOperators(int16_t *population, int16_
     TESMO_ENTER();
     int p = *population;
     if (StatusCode s = CheckWritablePopulation(p)) return s;
-    if (*kind != 1) return StatusBadCrossoverKind;
-    WriteBoth(p, crossoverKind, (int32_t)*kind);
-    if (!ClosedUnit(*crossover)) return StatusBadCrossoverProbability;
-    WriteBoth(p, crossoverProbability, *crossover);
-    if (!ClosedUnit(*mutation)) return StatusBadMutationProbability;
-    WriteBoth(p, mutationProbability, *mutation);
-    return StatusOk;
+    if (StatusCode s = StoreSetting<Setting::crossoverKind>(p, *kind)) return s;
+    if (StatusCode s = StoreSetting<Setting::crossoverProbability>(p, *crossover))
+        return s;
+    return StoreSetting<Setting::mutationProbability>(p, *mutation);
 }
 
 extern "C" TESMO_API int16_t TESMO_CALL SetEnumOperators(int16_t *population, int16_t *kind,
@@ -82,13 +71,10 @@ extern "C" TESMO_API int16_t TESMO_CALL SetEnumOperators(int16_t *population, in
     TESMO_ENTER();
     int p = *population;
     if (StatusCode s = CheckWritablePopulation(p)) return s;
-    if (*kind != 0 && *kind != 1) return StatusBadEnumOperatorKind;
-    WriteBoth(p, enumOperatorKind, (int32_t)*kind);
-    if (!OpenUnit(*crossover)) return StatusBadEnumCrossoverProbability;
-    WriteBoth(p, enumCrossoverProbability, *crossover);
-    if (!ClosedUnit(*mutation)) return StatusBadEnumMutationProbability;
-    WriteBoth(p, enumMutationProbability, *mutation);
-    return StatusOk;
+    if (StatusCode s = StoreSetting<Setting::enumOperatorKind>(p, *kind)) return s;
+    if (StatusCode s = StoreSetting<Setting::enumCrossoverProbability>(p, *crossover))
+        return s;
+    return StoreSetting<Setting::enumMutationProbability>(p, *mutation);
 }
 
 extern "C" TESMO_API int16_t TESMO_CALL SetDiversity(int16_t *population, float *probability,
@@ -96,11 +82,9 @@ extern "C" TESMO_API int16_t TESMO_CALL SetDiversity(int16_t *population, float 
     TESMO_ENTER();
     int p = *population;
     if (StatusCode s = CheckWritablePopulation(p)) return s;
-    if (!ClosedUnit(*probability)) return StatusBadDiversityProbability;
-    WriteBoth(p, diversityProbability, *probability);
-    if (!ClosedUnit(*amplitude)) return StatusBadDiversityAmplitude;
-    WriteBoth(p, diversityAmplitude, *amplitude);
-    return StatusOk;
+    if (StatusCode s = StoreSetting<Setting::diversityProbability>(p, *probability))
+        return s;
+    return StoreSetting<Setting::diversityAmplitude>(p, *amplitude);
 }
 
 extern "C" TESMO_API int16_t TESMO_CALL SetExtinction(int16_t *population, int16_t *threshold,
@@ -108,9 +92,7 @@ extern "C" TESMO_API int16_t TESMO_CALL SetExtinction(int16_t *population, int16
     TESMO_ENTER();
     int p = *population;
     if (StatusCode s = CheckWritablePopulation(p)) return s;
-    if (*threshold < 0) return StatusBadExtinctionThreshold;
-    WriteBoth(p, extinctionThreshold, (uint16_t)*threshold);
-    if (!ClosedUnit(*rate)) return StatusBadExtinctionRate;
-    WriteBoth(p, extinctionRate, *rate);
-    return StatusOk;
+    if (StatusCode s = StoreSetting<Setting::extinctionThreshold>(p, *threshold))
+        return s;
+    return StoreSetting<Setting::extinctionRate>(p, *rate);
 }

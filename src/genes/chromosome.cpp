@@ -11,8 +11,6 @@
  * Draws of the fill, per individual: 8-bit one (r & 0xFF), integer one
  * (IndexDraw(intSpan + 1)), 16-bit real two, 32-bit real four.
  */
-#include <cmath>
-
 #include "limits.h"
 #include "frame/checks.h"
 #include "frame/frame.h"
@@ -34,15 +32,15 @@ extern "C" TESMO_API int16_t TESMO_CALL MakeChromosome(int16_t *population, int1
     if (StatusCode s = CheckWritablePopulation(p)) return s;
     PopulationRecord &rec = CurrentRecord(p);
     if (c != rec.chromosomeCount || c >= kMaxChromosomes) return StatusBadChromosome;
-    /* Non-finite bounds would decode to NaN and encode NaN to a code. */
-    if (!(lo < hi) || !std::isfinite(lo) || !std::isfinite(hi)) return StatusBadRange;
+    if (!RealRangeAccepted(hi, lo)) return StatusBadRange;
     if (isInteger) {
-        if (hi > 32767.0f || hi < -32768.0f || lo > 32767.0f || lo < -32768.0f ||
+        if (hi > (float)kMaxIntegerBound || hi < (float)kMinIntegerBound ||
+            lo > (float)kMaxIntegerBound || lo < (float)kMinIntegerBound ||
             (double)hi - (double)lo < 1.0)
             return StatusBadRange;
-        res = Resolution16;
+        res = kIntegerResolution;
     }
-    if (res < Resolution8 || res > Resolution32) return StatusBadResolution;
+    if (!ResolutionAccepted(res)) return StatusBadResolution;
 
     const int n = rec.populationSize;
     const uint32_t w = CodeBytes(res);

@@ -43,9 +43,9 @@ extern "C" TESMO_API int16_t TESMO_CALL MakeEnumChromosome(int16_t *population, 
     if (StatusCode s = CheckWritablePopulation(p)) return s;
     PopulationRecord &rec = CurrentRecord(p);
     if (e != rec.enumCount || e >= kMaxEnums) return StatusBadEnumChromosome;
-    if (values < 2) return StatusBadEnumRange;
-    if (len < kMinEnumLength || len > kMaxEnumLength) return StatusBadEnumLength;
-    if (k != 0 && k != 1) return StatusBadEnumKind;
+    if (!EnumValueCountAccepted(values)) return StatusBadEnumRange;
+    if (!EnumLengthAccepted(len)) return StatusBadEnumLength;
+    if (!EnumKindAccepted(k)) return StatusBadEnumKind;
 
     const uint32_t n = rec.populationSize;
     uint32_t offset;

@@ -12,8 +12,6 @@
  * the plain path is forced; the plain loop beside it is the oracle.  The
  * workload that shaped it: 2000 x 10000 32-bit codes, 80 million draws.
  */
-#include <cmath>
-
 #include "limits.h"
 #include "frame/checks.h"
 #include "frame/frame.h"
@@ -37,9 +35,9 @@ extern "C" TESMO_API int16_t TESMO_CALL MakeChromosomePool(int16_t *population, 
     if (StatusCode s = CheckWritablePopulation(p)) return s;
     PopulationRecord &rec = CurrentRecord(p);
     if (q != rec.poolCount || q >= kMaxPools) return StatusBadPool;
-    if (count < 1 || count > kMaxPoolElements) return StatusBadPoolLength;
-    if (!(lo < hi) || !std::isfinite(lo) || !std::isfinite(hi)) return StatusBadPoolRange;
-    if (res < Resolution8 || res > Resolution32) return StatusBadPoolResolution;
+    if (!PoolLengthAccepted(count)) return StatusBadPoolLength;
+    if (!RealRangeAccepted(hi, lo)) return StatusBadPoolRange;
+    if (!ResolutionAccepted(res)) return StatusBadPoolResolution;
 
     const uint32_t n = rec.populationSize, w = CodeBytes(res);
     uint32_t offset;

@@ -13,6 +13,7 @@
 #ifndef TESMO_POPULATION_DESCRIPTORS_H
 #define TESMO_POPULATION_DESCRIPTORS_H
 
+#include <cmath>
 #include <cstdint>
 
 #include "limits.h"
@@ -83,6 +84,45 @@ inline void SetIntegerBounds(ChromosomeDescriptor &d, const IntegerBounds &b) {
     d.intSpan = b.intSpan;
     d.intBits = b.intBits;
 }
+
+/* ---- What a declaration accepts --------------------------------------------
+ * One routine per rule, called by the declaring operation and by the loader
+ * (image_load.cpp), which accepts a gene record exactly when a declaration
+ * could have made it.  Counts arrive as the declaration's 16-bit argument
+ * or the image's 32-bit field, so the rules take them as int64_t. */
+
+/* A real chromosome's or a pool's bounds: finite, lower below upper.
+ * Non-finite bounds would decode to NaN and encode NaN to a code. */
+inline bool RealRangeAccepted(float upper, float lower) {
+    return lower < upper && std::isfinite(lower) && std::isfinite(upper);
+}
+
+/* A code width: 8, 16 or 32 bits. */
+inline bool ResolutionAccepted(int64_t resolution) {
+    return resolution >= Resolution8 && resolution <= Resolution32;
+}
+
+/* Every integer chromosome has 16-bit codes, whatever resolution it was
+ * declared with. */
+constexpr int32_t kIntegerResolution = Resolution16;
+
+/* An integer chromosome's range: within kMinIntegerBound..kMaxIntegerBound,
+ * intMin <= intMax.  A declaration derives it (DeriveIntegerBounds) from
+ * real bounds within the same limits and at least 1.0 apart. */
+inline bool IntegerRangeAccepted(int64_t intMin, int64_t intMax) {
+    return intMin >= kMinIntegerBound && intMin <= intMax && intMax <= kMaxIntegerBound;
+}
+
+/* A pool's element count, 1..10000. */
+inline bool PoolLengthAccepted(int64_t count) { return count >= 1 && count <= kMaxPoolElements; }
+
+/* An enum chromosome's number of values (2..65535), length (2..500) and
+ * kind (0 or 1). */
+inline bool EnumValueCountAccepted(int64_t values) { return values >= 2 && values <= 65535; }
+inline bool EnumLengthAccepted(int64_t length) {
+    return length >= kMinEnumLength && length <= kMaxEnumLength;
+}
+inline bool EnumKindAccepted(int64_t kind) { return kind == 0 || kind == 1; }
 
 } // namespace tesmo
 

@@ -31,6 +31,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 namespace tesmo::image {
 
@@ -40,17 +41,24 @@ constexpr uint32_t kHeaderBytes = 76;
 constexpr uint32_t kGeneRecordBytes = 16;
 constexpr uint32_t kCrcBytes = 4;
 
-/* Field offsets of the header. */
+/* Field offsets of the header: the frame, the counters and the stagnation
+ * tracking.  The settings' offsets are in their list (breeding_settings.h). */
 enum HeaderField : uint32_t {
     kAtMagic = 0, kAtVersion = 8, kAtReserved = 10, kAtImageBytes = 12,
     kAtPopulationSize = 16, kAtGeneration = 18, kAtChromosomeCount = 20,
     kAtPoolCount = 22, kAtEnumCount = 24, kAtStagnationCount = 26,
-    kAtExtinctionThreshold = 28, kAtStrategy = 30, kAtCrossoverKind = 32,
-    kAtEnumOperatorKind = 34, kAtGenerationGap = 36, kAtScalingMultiple = 40,
-    kAtCrossoverProbability = 44, kAtMutationProbability = 48,
-    kAtEnumCrossoverProbability = 52, kAtEnumMutationProbability = 56,
-    kAtDiversityProbability = 60, kAtDiversityAmplitude = 64,
-    kAtExtinctionRate = 68, kAtLastBestFitness = 72
+    kAtLastBestFitness = 72
+};
+
+/* Field offsets of a gene record, as docs/format.md names them: the family,
+ * the resolution (an enum chromosome's kind), and a, b, c, whose meaning is
+ * the family's:
+ *   real chromosome, pool   a upper bound (f32), b lower bound (f32),
+ *                           c a pool's element count (0 for a chromosome)
+ *   integer chromosome      a intMax (i32), b intMin (i32), c 0
+ *   enum chromosome         a value count, b length, c 0 */
+enum GeneRecordField : uint32_t {
+    kAtFamily = 0, kAtResolution = 2, kAtA = 4, kAtB = 8, kAtC = 12
 };
 
 /* The family tag of a gene record. */
@@ -70,6 +78,19 @@ inline void Put32(unsigned char *p, uint32_t v) {
 }
 inline uint32_t Get16(const unsigned char *p) { return (uint32_t)p[0] | (uint32_t)p[1] << 8; }
 inline uint32_t Get32(const unsigned char *p) { return Get16(p) | Get16(p + 2) << 16; }
+
+/* A float as its 32-bit pattern, and back. */
+inline void PutFloat(unsigned char *p, float f) { Put32(p, std::bit_cast<uint32_t>(f)); }
+inline float GetFloat(const unsigned char *p) { return std::bit_cast<float>(Get32(p)); }
+
+/* A setting's value as the image holds it (breeding_settings.h): an int16_t
+ * in 16 bits, a float as its pattern. */
+inline void PutValue(unsigned char *p, int16_t v) { Put16(p, (uint16_t)v); }
+inline void PutValue(unsigned char *p, float v) { PutFloat(p, v); }
+template <class V> V GetValue(const unsigned char *p) {
+    if constexpr (std::is_same_v<V, float>) return GetFloat(p);
+    else return (int16_t)Get16(p);
+}
 
 /* A column of codes of one width between a block (native order) and an
  * image (little-endian), either way: the same copy, swapping the bytes of

@@ -3,16 +3,20 @@
  *
  * The image comes from outside the library (a file, a spreadsheet cell,
  * a network), so every byte is checked before anything is built, and the
- * checks are those of the operations that could have made the state:
+ * checks are those of the operations that could have made the state, made
+ * by the same routines:
  *   - the frame: magic, version, total size equal to the length given,
  *     the CRC-32;
- *   - every count and setting within what MakePopulation, the declarations
- *     and the setters accept, and the stagnation tracking within what
- *     Reproduce can leave;
- *   - every gene record as its declaration would accept it, and every
- *     integer code at most its span (breeding relies on it).  Real and
- *     pool codes are any pattern of their width and enum symbols any
- *     16-bit value, as PutEnumChromosome stores them unchecked.
+ *   - every count and setting within what MakePopulation (table.h) and the
+ *     setters (breeding_settings.h) accept, and the stagnation tracking
+ *     within what Reproduce can leave;
+ *   - every gene record as its declaration would accept it (descriptors.h),
+ *     and every integer code at most its span (breeding relies on it).
+ *     Real and pool codes are any pattern of their width and enum symbols
+ *     any 16-bit value, as PutEnumChromosome stores them unchecked;
+ *   - a shape that fits a block: a population whose blocks would pass
+ *     kMaxBlockSize cannot exist, so its image is bad (StatusBadImage), not
+ *     a want of memory.
  * Only then is the population built, with the growths MakePopulation and
  * the declarations would make: the five fixed regions, then one growth for
  * every column at once.  A refused growth leaves the slot free.
@@ -21,6 +25,7 @@
 #include <cstring>
 
 #include "limits.h"
+#include "population/breeding_settings.h"
 #include "population/descriptors.h"
 #include "population/image.h"
 #include "population/record.h"
@@ -33,19 +38,6 @@ namespace tesmo::image {
 
 namespace {
 
-float FloatAt(const unsigned char *p) {
-    uint32_t u = Get32(p);
-    float f;
-    std::memcpy(&f, &u, 4);
-    return f;
-}
-
-/* The setters' tests: 0 <= v <= 1, and 0 < v <= 1. */
-bool ClosedUnit(float v) { return v >= 0.0f && v <= 1.0f; }
-bool OpenUnit(float v) { return v > 0.0f && v <= 1.0f; }
-/* The declarations' test of a real range. */
-bool GoodRange(float hi, float lo) { return lo < hi && std::isfinite(lo) && std::isfinite(hi); }
-
 /* What the checks found, for the build. */
 struct Layout {
     uint32_t n, chromosomes, pools, enums, genes;
@@ -55,58 +47,52 @@ struct Layout {
 
 /* The width in bytes of one code, and the column's size, of a record. */
 void ColumnOf(const unsigned char *rec, uint32_t n, uint32_t *width, uint64_t *bytes) {
-    const uint32_t family = Get16(rec), tag = Get16(rec + 2);
+    const uint32_t family = Get16(rec + kAtFamily), resolution = Get16(rec + kAtResolution);
     if (family == kEnum) {
         *width = 2;
-        *bytes = 2ull * n * Get32(rec + 8);
+        *bytes = 2ull * n * Get32(rec + kAtB);
     } else {
-        *width = CodeBytes((int32_t)tag);
-        *bytes = (uint64_t)n * *width * (family == kPool ? Get32(rec + 12) : 1u);
+        *width = CodeBytes((int32_t)resolution);
+        *bytes = (uint64_t)n * *width * (family == kPool ? Get32(rec + kAtC) : 1u);
     }
 }
 
-/* One gene record as its declaration accepts it. */
+/* One gene record as its declaration accepts it (descriptors.h). */
 bool GoodRecord(const unsigned char *rec) {
-    const uint32_t family = Get16(rec), tag = Get16(rec + 2);
-    const uint32_t a = Get32(rec + 4), b = Get32(rec + 8), c = Get32(rec + 12);
+    const uint32_t family = Get16(rec + kAtFamily), resolution = Get16(rec + kAtResolution);
+    const uint32_t a = Get32(rec + kAtA), b = Get32(rec + kAtB), c = Get32(rec + kAtC);
     switch (family) {
     case kRealChromosome:
-        return tag >= 1 && tag <= 3 && GoodRange(FloatAt(rec + 4), FloatAt(rec + 8)) && c == 0;
-    case kIntegerChromosome: {
-        const int32_t intMax = (int32_t)a, intMin = (int32_t)b;
-        return tag == 2 && intMin >= -32768 && intMin <= intMax && intMax <= 32767 && c == 0;
-    }
+        return ResolutionAccepted(resolution) &&
+               RealRangeAccepted(GetFloat(rec + kAtA), GetFloat(rec + kAtB)) && c == 0;
+    case kIntegerChromosome:
+        return resolution == kIntegerResolution && IntegerRangeAccepted((int32_t)b, (int32_t)a) &&
+               c == 0;
     case kPool:
-        return tag >= 1 && tag <= 3 && GoodRange(FloatAt(rec + 4), FloatAt(rec + 8)) && c >= 1 &&
-               c <= (uint32_t)kMaxPoolElements;
+        return ResolutionAccepted(resolution) &&
+               RealRangeAccepted(GetFloat(rec + kAtA), GetFloat(rec + kAtB)) &&
+               PoolLengthAccepted(c);
     case kEnum:
-        return tag <= 1 && a >= 2 && a <= 65535 && b >= (uint32_t)kMinEnumLength &&
-               b <= (uint32_t)kMaxEnumLength && c == 0;
+        return EnumKindAccepted(resolution) && EnumValueCountAccepted(a) && EnumLengthAccepted(b) &&
+               c == 0;
     default:
         return false;
     }
 }
 
+/* Every setting as its setter accepts it (breeding_settings.h), and the
+ * stagnation tracking as Reproduce can leave it. */
 bool GoodSettings(const unsigned char *h) {
-    const int16_t strategy = (int16_t)Get16(h + kAtStrategy);
-    const int16_t crossoverKind = (int16_t)Get16(h + kAtCrossoverKind);
-    const int16_t enumKind = (int16_t)Get16(h + kAtEnumOperatorKind);
-    const float scaling = FloatAt(h + kAtScalingMultiple);
-    const float lastBest = FloatAt(h + kAtLastBestFitness);
-    return (strategy == 0 || strategy == 1) && crossoverKind == 1 &&
-           (enumKind == 0 || enumKind == 1) && OpenUnit(FloatAt(h + kAtGenerationGap)) &&
-           scaling > 1.0f && scaling <= 100.0f &&
-           ClosedUnit(FloatAt(h + kAtCrossoverProbability)) &&
-           ClosedUnit(FloatAt(h + kAtMutationProbability)) &&
-           OpenUnit(FloatAt(h + kAtEnumCrossoverProbability)) &&
-           ClosedUnit(FloatAt(h + kAtEnumMutationProbability)) &&
-           ClosedUnit(FloatAt(h + kAtDiversityProbability)) &&
-           ClosedUnit(FloatAt(h + kAtDiversityAmplitude)) &&
-           ClosedUnit(FloatAt(h + kAtExtinctionRate)) &&
-           Get16(h + kAtExtinctionThreshold) <= 32767 &&
+    bool good = true;
+    ForEachSetting([&](auto s) {
+        using S = decltype(s);
+        good = good && S::Accepts(GetValue<typename S::Value>(h + S::kImageOffset));
+    });
+    const float lastBest = GetFloat(h + kAtLastBestFitness);
+    return good &&
            /* Reproduce restarts, and zeroes the count, once it reaches the
-            * threshold, which is at most 32767. */
-           Get16(h + kAtStagnationCount) < 32767 &&
+            * threshold, which is at most kExtinctionOff. */
+           Get16(h + kAtStagnationCount) < (uint32_t)kExtinctionOff &&
            /* The best of some generation, or 0.0 before the first. */
            !std::isnan(lastBest) && lastBest >= BestStart();
 }
@@ -117,16 +103,14 @@ bool CheckImage(const unsigned char *b, uint32_t length, Layout *out) {
     if (std::memcmp(b + kAtMagic, kMagic, 8) != 0 || Get16(b + kAtVersion) != kVersion ||
         Get16(b + kAtReserved) != 0 || Get32(b + kAtImageBytes) != length)
         return false;
-    if (Crc32(0, b, length - kCrcBytes) != Get32(b + length - kCrcBytes)) return false;
 
     Layout l;
     l.n = Get16(b + kAtPopulationSize);
     l.chromosomes = Get16(b + kAtChromosomeCount);
     l.pools = Get16(b + kAtPoolCount);
     l.enums = Get16(b + kAtEnumCount);
-    if (l.n < (uint32_t)kMinPopulationSize || l.n > (uint32_t)kMaxPopulationSize ||
-        l.chromosomes > (uint32_t)kMaxChromosomes || l.pools > (uint32_t)kMaxPools ||
-        l.enums > (uint32_t)kMaxEnums || !GoodSettings(b))
+    if (!PopulationSizeAccepted(l.n) || l.chromosomes > (uint32_t)kMaxChromosomes ||
+        l.pools > (uint32_t)kMaxPools || l.enums > (uint32_t)kMaxEnums || !GoodSettings(b))
         return false;
     l.genes = l.chromosomes + l.pools + l.enums;
     l.records = kHeaderBytes;
@@ -139,7 +123,7 @@ bool CheckImage(const unsigned char *b, uint32_t length, Layout *out) {
     for (uint32_t g = 0; g < l.genes; ++g) {
         const unsigned char *rec = b + l.records + kGeneRecordBytes * g;
         if (!GoodRecord(rec)) return false;
-        ++seen[Get16(rec)];
+        ++seen[Get16(rec + kAtFamily)];
         uint32_t width;
         uint64_t bytes;
         ColumnOf(rec, l.n, &width, &bytes);
@@ -149,7 +133,17 @@ bool CheckImage(const unsigned char *b, uint32_t length, Layout *out) {
         seen[kPool] != l.pools || seen[kEnum] != l.enums)
         return false;
     if ((uint64_t)l.codes + columns + kCrcBytes != length) return false;
+    /* The blocks hold the fixed regions and every column, and no block
+     * exceeds kMaxBlockSize: a population of this shape cannot exist,
+     * however much memory there is (an image is the smaller of the two,
+     * so this is a near-2 GB image). */
+    if (FixedBlockBytes(l.n) + columns > kMaxBlockSize) return false;
     l.columnBytes = (uint32_t)columns;
+
+    /* The CRC last among the frame's checks: what is above reads only the
+     * header and the records, so an image refused for its shape is refused
+     * without reading its columns. */
+    if (Crc32(0, b, length - kCrcBytes) != Get32(b + length - kCrcBytes)) return false;
 
     /* Integer codes never exceed the span: crossover and mutation keep to
      * it only because every stored code does. */
@@ -159,8 +153,8 @@ bool CheckImage(const unsigned char *b, uint32_t length, Layout *out) {
         uint32_t width;
         uint64_t bytes;
         ColumnOf(rec, l.n, &width, &bytes);
-        if (Get16(rec) == kIntegerChromosome) {
-            const uint32_t span = Get32(rec + 4) - Get32(rec + 8);
+        if (Get16(rec + kAtFamily) == kIntegerChromosome) {
+            const uint32_t span = Get32(rec + kAtA) - Get32(rec + kAtB);
             for (uint32_t i = 0; i < l.n; ++i)
                 if (Get16(b + at + 2 * i) > span) return false;
         }
@@ -182,32 +176,32 @@ void Build(int p, const unsigned char *b, const Layout &l, uint32_t firstColumn)
         uint32_t offset = firstColumn, in = l.codes, c = 0, q = 0, e = 0;
         for (uint32_t g = 0; g < l.genes; ++g) {
             const unsigned char *rec = b + l.records + kGeneRecordBytes * g;
-            const uint32_t family = Get16(rec), tag = Get16(rec + 2);
+            const uint32_t family = Get16(rec + kAtFamily), resolution = Get16(rec + kAtResolution);
             uint32_t width;
             uint64_t bytes64;
             ColumnOf(rec, l.n, &width, &bytes64);
             const uint32_t bytes = (uint32_t)bytes64;
             if (family == kRealChromosome || family == kIntegerChromosome) {
                 ChromosomeDescriptor d{};
-                d.resolution = (int32_t)tag;
+                d.resolution = (int32_t)resolution;
                 d.dataOffset = (int32_t)offset;
                 if (family == kIntegerChromosome) {
-                    SetIntegerBounds(d, IntegerBoundsOf((int32_t)Get32(rec + 8),
-                                                        (int32_t)Get32(rec + 4)));
+                    SetIntegerBounds(d, IntegerBoundsOf((int32_t)Get32(rec + kAtB),
+                                                        (int32_t)Get32(rec + kAtA)));
                 } else {
-                    d.maxValue = FloatAt(rec + 4);
-                    d.minValue = FloatAt(rec + 8);
+                    d.maxValue = GetFloat(rec + kAtA);
+                    d.minValue = GetFloat(rec + kAtB);
                 }
                 v.curChromosomes[c] = v.nextChromosomes[c] = d;
                 ++c;
             } else if (family == kPool) {
-                PoolDescriptor d{(int32_t)Get32(rec + 12), FloatAt(rec + 4), FloatAt(rec + 8),
-                                 (int32_t)tag, (int32_t)offset};
+                PoolDescriptor d{(int32_t)Get32(rec + kAtC), GetFloat(rec + kAtA),
+                                 GetFloat(rec + kAtB), (int32_t)resolution, (int32_t)offset};
                 v.curPools[q] = v.nextPools[q] = d;
                 ++q;
             } else {
-                EnumDescriptor d{(uint16_t)Get32(rec + 4), (uint16_t)Get32(rec + 8), (int32_t)tag,
-                                 (int32_t)offset};
+                EnumDescriptor d{(uint16_t)Get32(rec + kAtA), (uint16_t)Get32(rec + kAtB),
+                                 (int32_t)resolution, (int32_t)offset};
                 v.curEnums[e] = v.nextEnums[e] = d;
                 ++e;
             }
@@ -222,20 +216,12 @@ void Build(int p, const unsigned char *b, const Layout &l, uint32_t firstColumn)
     WriteBoth(p, poolCount, (uint16_t)l.pools);
     WriteBoth(p, enumCount, (uint16_t)l.enums);
     WriteBoth(p, stagnationCount, (uint16_t)Get16(b + kAtStagnationCount));
-    WriteBoth(p, extinctionThreshold, (uint16_t)Get16(b + kAtExtinctionThreshold));
-    WriteBoth(p, strategy, (int32_t)(int16_t)Get16(b + kAtStrategy));
-    WriteBoth(p, crossoverKind, (int32_t)(int16_t)Get16(b + kAtCrossoverKind));
-    WriteBoth(p, enumOperatorKind, (int32_t)(int16_t)Get16(b + kAtEnumOperatorKind));
-    WriteBoth(p, generationGap, FloatAt(b + kAtGenerationGap));
-    WriteBoth(p, scalingMultiple, FloatAt(b + kAtScalingMultiple));
-    WriteBoth(p, crossoverProbability, FloatAt(b + kAtCrossoverProbability));
-    WriteBoth(p, mutationProbability, FloatAt(b + kAtMutationProbability));
-    WriteBoth(p, enumCrossoverProbability, FloatAt(b + kAtEnumCrossoverProbability));
-    WriteBoth(p, enumMutationProbability, FloatAt(b + kAtEnumMutationProbability));
-    WriteBoth(p, diversityProbability, FloatAt(b + kAtDiversityProbability));
-    WriteBoth(p, diversityAmplitude, FloatAt(b + kAtDiversityAmplitude));
-    WriteBoth(p, extinctionRate, FloatAt(b + kAtExtinctionRate));
-    WriteBoth(p, lastBestFitness, FloatAt(b + kAtLastBestFitness));
+    WriteBoth(p, lastBestFitness, GetFloat(b + kAtLastBestFitness));
+    /* Through the setters' own store; every value passed their test above. */
+    ForEachSetting([&](auto s) {
+        using S = decltype(s);
+        StoreSetting<S::kId>(p, GetValue<typename S::Value>(b + S::kImageOffset));
+    });
 }
 
 } // namespace

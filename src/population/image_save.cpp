@@ -9,6 +9,7 @@
  */
 #include <cstring>
 
+#include "population/breeding_settings.h"
 #include "population/descriptors.h"
 #include "population/image.h"
 #include "population/record.h"
@@ -22,16 +23,10 @@ namespace {
 
 /* One gene as the image sees it: its record and its column. */
 struct Gene {
-    uint16_t family, tag;
+    uint16_t family, resolution; /* the record's fields (an enum's kind as its resolution) */
     uint32_t a, b, c;
     uint32_t dataOffset, columnBytes, codeBytes;
 };
-
-uint32_t FloatBits(float f) {
-    uint32_t u;
-    std::memcpy(&u, &f, 4);
-    return u;
-}
 
 /* Walks the genes of a locked population in order of declaration. */
 class GeneWalk {
@@ -49,7 +44,7 @@ public:
             const ChromosomeDescriptor &d = v_.curChromosomes[c_++];
             g->codeBytes = CodeBytes(d.resolution);
             g->columnBytes = n * g->codeBytes;
-            g->tag = (uint16_t)d.resolution;
+            g->resolution = (uint16_t)d.resolution;
             g->c = 0;
             if (d.isInteger) {
                 g->family = kIntegerChromosome;
@@ -57,16 +52,16 @@ public:
                 g->b = (uint32_t)d.intMin;
             } else {
                 g->family = kRealChromosome;
-                g->a = FloatBits(d.maxValue);
-                g->b = FloatBits(d.minValue);
+                g->a = std::bit_cast<uint32_t>(d.maxValue);
+                g->b = std::bit_cast<uint32_t>(d.minValue);
             }
             g->dataOffset = oc;
         } else if (op < oe) {
             const PoolDescriptor &d = v_.curPools[q_++];
             g->family = kPool;
-            g->tag = (uint16_t)d.resolution;
-            g->a = FloatBits(d.maxValue);
-            g->b = FloatBits(d.minValue);
+            g->resolution = (uint16_t)d.resolution;
+            g->a = std::bit_cast<uint32_t>(d.maxValue);
+            g->b = std::bit_cast<uint32_t>(d.minValue);
             g->c = (uint32_t)d.elementCount;
             g->codeBytes = CodeBytes(d.resolution);
             g->columnBytes = n * g->c * g->codeBytes;
@@ -74,7 +69,7 @@ public:
         } else {
             const EnumDescriptor &d = v_.curEnums[e_++];
             g->family = kEnum;
-            g->tag = (uint16_t)d.kind;
+            g->resolution = (uint16_t)d.kind;
             g->a = d.valueCount;
             g->b = d.length;
             g->c = 0;
@@ -101,6 +96,24 @@ uint32_t ImageBytes(const PopulationRecord &r, const PopulationView &v) {
     return (uint32_t)total;
 }
 
+/* The settings fill the header's bytes from the extinction threshold to
+ * the last best fitness, each byte once. */
+constexpr bool SettingsTileTheHeader() {
+    constexpr uint32_t first = kAtStagnationCount + 2, end = kAtLastBestFitness;
+    uint64_t used = 0;
+    bool inside = true;
+    ForEachSetting([&](auto s) {
+        using S = decltype(s);
+        for (uint32_t k = 0; k < sizeof(typename S::Value); ++k) {
+            const uint32_t at = S::kImageOffset + k;
+            if (at < first || at >= end || (used >> (at - first) & 1u)) inside = false;
+            else used |= 1ull << (at - first);
+        }
+    });
+    return inside && used == (1ull << (end - first)) - 1u;
+}
+static_assert(SettingsTileTheHeader());
+
 void WriteImage(const PopulationRecord &r, const PopulationView &v, uint32_t total,
                 unsigned char *out) {
     std::memcpy(out + kAtMagic, kMagic, 8);
@@ -113,31 +126,22 @@ void WriteImage(const PopulationRecord &r, const PopulationView &v, uint32_t tot
     Put16(out + kAtPoolCount, r.poolCount);
     Put16(out + kAtEnumCount, r.enumCount);
     Put16(out + kAtStagnationCount, r.stagnationCount);
-    Put16(out + kAtExtinctionThreshold, r.extinctionThreshold);
-    Put16(out + kAtStrategy, (uint32_t)r.strategy);
-    Put16(out + kAtCrossoverKind, (uint32_t)r.crossoverKind);
-    Put16(out + kAtEnumOperatorKind, (uint32_t)r.enumOperatorKind);
-    Put32(out + kAtGenerationGap, FloatBits(r.generationGap));
-    Put32(out + kAtScalingMultiple, FloatBits(r.scalingMultiple));
-    Put32(out + kAtCrossoverProbability, FloatBits(r.crossoverProbability));
-    Put32(out + kAtMutationProbability, FloatBits(r.mutationProbability));
-    Put32(out + kAtEnumCrossoverProbability, FloatBits(r.enumCrossoverProbability));
-    Put32(out + kAtEnumMutationProbability, FloatBits(r.enumMutationProbability));
-    Put32(out + kAtDiversityProbability, FloatBits(r.diversityProbability));
-    Put32(out + kAtDiversityAmplitude, FloatBits(r.diversityAmplitude));
-    Put32(out + kAtExtinctionRate, FloatBits(r.extinctionRate));
-    Put32(out + kAtLastBestFitness, FloatBits(r.lastBestFitness));
+    PutFloat(out + kAtLastBestFitness, r.lastBestFitness);
+    ForEachSetting([&](auto s) {
+        using S = decltype(s);
+        PutValue(out + S::kImageOffset, SettingValue<S>(r));
+    });
 
     unsigned char *at = out + kHeaderBytes;
     {
         GeneWalk walk(r, v);
         Gene g;
         while (walk.Next(&g)) {
-            Put16(at, g.family);
-            Put16(at + 2, g.tag);
-            Put32(at + 4, g.a);
-            Put32(at + 8, g.b);
-            Put32(at + 12, g.c);
+            Put16(at + kAtFamily, g.family);
+            Put16(at + kAtResolution, g.resolution);
+            Put32(at + kAtA, g.a);
+            Put32(at + kAtB, g.b);
+            Put32(at + kAtC, g.c);
             at += kGeneRecordBytes;
         }
     }

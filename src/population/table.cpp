@@ -7,9 +7,11 @@
  * whole: a refused reservation releases what was made and leaves the slot
  * free, so a later MakePopulation in that slot starts again from offset 0.
  */
+#include <array>
 #include <initializer_list>
 
 #include "limits.h"
+#include "population/breeding_settings.h"
 #include "population/descriptors.h"
 #include "population/record.h"
 #include "population/slot.h"
@@ -26,24 +28,12 @@ namespace {
 void SetDefaults(PopulationRecord &r, uint16_t n) {
     r.generation = 0;
     r.populationSize = n;
-    r.generationGap = 1.0f;
-    r.scalingMultiple = 2.0f;
-    r.crossoverKind = 1;
-    r.strategy = 1;
-    r.crossoverProbability = 0.8f;
-    r.mutationProbability = 0.02f;
-    r.diversityProbability = 0.0f;
-    r.diversityAmplitude = 0.0f;
     r.chromosomeCount = 0;
     r.poolCount = 0;
-    r.enumOperatorKind = 1;
-    r.enumCrossoverProbability = 0.7f;
-    r.enumMutationProbability = 0.0f;
     r.enumCount = 0;
     r.lastBestFitness = 0.0f;
     r.stagnationCount = 0;
-    r.extinctionThreshold = 32767;
-    r.extinctionRate = 0.0f;
+    SetDefaultSettings(r);
 }
 
 void ForgetStorage(int p) {
@@ -66,8 +56,7 @@ void ReleaseEveryPopulation() {
 }
 
 bool CreatePopulation(int p, int n) {
-    const uint32_t sizes[5] = {4u * n, kChromosomeTableBytes, kPoolTableBytes, kEnumTableBytes,
-                               4u * n};
+    const std::array<uint32_t, 5> sizes = FixedRegions((uint32_t)n);
     uint32_t offsets[5];
     for (int i = 0; i < 5; ++i) {
         if (!GrowStorage(p, sizes[i], &offsets[i])) {
@@ -105,7 +94,7 @@ extern "C" TESMO_API int16_t TESMO_CALL MakePopulation(int16_t *population, int1
     TESMO_ENTER();
     int p = *population, n = *size;
     if (p < 0 || p >= kPopulationSlots || CurrentRecord(p).inUse) return StatusBadPopulation;
-    if (n < kMinPopulationSize || n > kMaxPopulationSize) return StatusBadPopulationSize;
+    if (!PopulationSizeAccepted(n)) return StatusBadPopulationSize;
     return CreatePopulation(p, n) ? StatusOk : StatusOutOfMemory;
 }
 

@@ -6,7 +6,34 @@
 #ifndef TESMO_POPULATION_TABLE_H
 #define TESMO_POPULATION_TABLE_H
 
+#include <array>
+#include <cstdint>
+
+#include "limits.h"
+#include "population/descriptors.h"
+
 namespace tesmo {
+
+/* A population's number of individuals, 4..2000: MakePopulation's test and
+ * the loader's. */
+inline bool PopulationSizeAccepted(int64_t n) {
+    return n >= kMinPopulationSize && n <= kMaxPopulationSize;
+}
+
+/* The fixed regions of each block of a population of n individuals, in
+ * block order: the fitness array, the three descriptor tables at their
+ * largest, the index array.  Every gene's column comes after them. */
+constexpr std::array<uint32_t, 5> FixedRegions(uint32_t n) {
+    return {4u * n, kChromosomeTableBytes, kPoolTableBytes, kEnumTableBytes, 4u * n};
+}
+
+/* Their total: the block of a population that has no gene yet. */
+constexpr uint64_t FixedBlockBytes(uint32_t n) {
+    uint64_t total = 0;
+    for (uint32_t bytes : FixedRegions(n)) total += bytes;
+    return total;
+}
+
 
 /* Claim the free slot p for n individuals (4..2000): reserve the fixed
  * regions of both blocks, set every setting to its default, and zero every

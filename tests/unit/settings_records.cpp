@@ -10,9 +10,11 @@
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
+#include <utility>
 
 #include "calls.h"
 #include "check.h"
+#include "population/breeding_settings.h"
 #include "population/record.h"
 #include "tesmo32.h"
 
@@ -22,50 +24,42 @@ using tesmo::PopulationRecord;
 
 static constexpr uint32_t B(float f) { return std::bit_cast<uint32_t>(f); }
 
-/* The thirteen settings, read and written as raw bits (kinds as their full
- * 32 bits, the threshold as its 16). */
-enum Field {
-    End, Strat, Gap, Scale, CrossKind, Cross, Mut, DivProb, DivAmp, EnumKind, EnumCross, EnumMut,
-    Threshold, Rate, FieldCount
-};
-static const char *const kFieldNames[FieldCount] = {
-    "", "strategy", "generationGap", "scalingMultiple", "crossoverKind", "crossoverProbability",
-    "mutationProbability", "diversityProbability", "diversityAmplitude", "enumOperatorKind",
-    "enumCrossoverProbability", "enumMutationProbability", "extinctionThreshold", "extinctionRate"};
+/* The thirteen settings as the library lists them
+ * (population/breeding_settings.h), read and written as raw bits of the
+ * record's field: kinds as their full 32 bits, the threshold as its 16. */
+using Field = tesmo::Setting;
+using enum tesmo::Setting;
+constexpr int FieldCount = tesmo::kSettingCount;
 
-static void *FieldAddress(PopulationRecord &r, Field f) {
-    switch (f) {
-    case Strat: return &r.strategy;
-    case Gap: return &r.generationGap;
-    case Scale: return &r.scalingMultiple;
-    case CrossKind: return &r.crossoverKind;
-    case Cross: return &r.crossoverProbability;
-    case Mut: return &r.mutationProbability;
-    case DivProb: return &r.diversityProbability;
-    case DivAmp: return &r.diversityAmplitude;
-    case EnumKind: return &r.enumOperatorKind;
-    case EnumCross: return &r.enumCrossoverProbability;
-    case EnumMut: return &r.enumMutationProbability;
-    case Threshold: return &r.extinctionThreshold;
-    case Rate: return &r.extinctionRate;
-    default: return nullptr;
-    }
+struct FieldWhere {
+    const char *name;
+    void *(*address)(PopulationRecord &r);
+    size_t bytes;
+};
+static FieldWhere Where(Field f) {
+    FieldWhere w{};
+    tesmo::ForEachSetting([&](auto s) {
+        using S = decltype(s);
+        if (S::kId == f)
+            w = {S::kName, [](PopulationRecord &r) -> void * { return &S::Field(r); },
+                 sizeof S::Field(std::declval<PopulationRecord &>())};
+    });
+    return w;
 }
-static size_t FieldBytes(Field f) { return f == Threshold ? 2 : 4; }
 
 static uint32_t Read(PopulationRecord &r, Field f) {
     uint32_t v = 0;
-    std::memcpy(&v, FieldAddress(r, f), FieldBytes(f));
+    std::memcpy(&v, Where(f).address(r), Where(f).bytes);
     return v;
 }
 static void Write(PopulationRecord &r, Field f, uint32_t v) {
-    std::memcpy(FieldAddress(r, f), &v, FieldBytes(f));
+    std::memcpy(Where(f).address(r), &v, Where(f).bytes);
 }
 
 /* Both records hold bits v in field f. */
 static void CheckBoth(int16_t p, Field f, uint32_t v) {
     uint32_t cur = Read(CurrentRecord(p), f), next = Read(NextRecord(p), f);
-    if (cur != v || next != v) std::printf("  field %s\n", kFieldNames[f]);
+    if (cur != v || next != v) std::printf("  field %s\n", Where(f).name);
     CHECK_EQ(cur, v);
     CHECK_EQ(next, v);
 }
@@ -99,11 +93,21 @@ static void CheckCall(int16_t p, int16_t (*call)(int16_t), int16_t status,
 
 TEST_CASE(defaults_of_a_new_population_in_both_records) {
     const Change defaults[] = {
-        {Strat, 1},           {Gap, B(1.0f)},        {Scale, B(2.0f)},       {CrossKind, 1},
-        {Cross, 0x3F4CCCCDu}, /* 0.8f */             {Mut, 0x3CA3D70Au},     /* 0.02f */
-        {DivProb, 0},         {DivAmp, 0},           {EnumKind, 1},          {EnumCross, 0x3F333333u}, /* 0.7f */
-        {EnumMut, 0},         {Threshold, 32767},    {Rate, 0},
+        {strategy, 1},
+        {generationGap, B(1.0f)},
+        {scalingMultiple, B(2.0f)},
+        {crossoverKind, 1},
+        {crossoverProbability, 0x3F4CCCCDu}, /* 0.8f */
+        {mutationProbability, 0x3CA3D70Au},  /* 0.02f */
+        {diversityProbability, 0},
+        {diversityAmplitude, 0},
+        {enumOperatorKind, 1},
+        {enumCrossoverProbability, 0x3F333333u}, /* 0.7f */
+        {enumMutationProbability, 0},
+        {extinctionThreshold, 32767},
+        {extinctionRate, 0},
     };
+    static_assert(sizeof defaults / sizeof defaults[0] == FieldCount);
     /* A new population, and one made again in a slot whose settings had
      * all been changed. */
     for (int round = 0; round < 2; ++round) {
@@ -134,35 +138,35 @@ TEST_CASE(refused_call_keeps_the_arguments_before_the_refusal) {
     };
     const Row rows[] = {
         {"strategy 0, gap 1.5", [](int16_t p) { return call::bits::SetStrategy(p, 0, B(1.5f), B(2.0f)); },
-         StatusBadGenerationGap, {{Strat, 0}}},
+         StatusBadGenerationGap, {{strategy, 0}}},
         {"strategy 1, gap 0.5, scaling 1.0", [](int16_t p) { return call::bits::SetStrategy(p, 1, B(0.5f), B(1.0f)); },
-         StatusBadScaling, {{Strat, 1}, {Gap, half}}},
+         StatusBadScaling, {{strategy, 1}, {generationGap, half}}},
         {"strategy 2", [](int16_t p) { return call::bits::SetStrategy(p, 2, B(0.5f), B(3.0f)); }, StatusBadStrategy, {}},
         {"crossover kind 0", [](int16_t p) { return call::bits::SetOperators(p, 0, B(0.5f), B(0.5f)); },
          StatusBadCrossoverKind, {}},
         {"crossover kind 2", [](int16_t p) { return call::bits::SetOperators(p, 2, B(0.5f), B(0.5f)); },
          StatusBadCrossoverKind, {}},
         {"crossover 1.5", [](int16_t p) { return call::bits::SetOperators(p, 1, B(1.5f), B(0.5f)); },
-         StatusBadCrossoverProbability, {{CrossKind, 1}}},
+         StatusBadCrossoverProbability, {{crossoverKind, 1}}},
         {"crossover 0.5, mutation 1.5", [](int16_t p) { return call::bits::SetOperators(p, 1, B(0.5f), B(1.5f)); },
-         StatusBadMutationProbability, {{CrossKind, 1}, {Cross, half}}},
+         StatusBadMutationProbability, {{crossoverKind, 1}, {crossoverProbability, half}}},
         {"enum kind 0, crossover 0", [](int16_t p) { return call::bits::SetEnumOperators(p, 0, 0, B(0.5f)); },
-         StatusBadEnumCrossoverProbability, {{EnumKind, 0}}},
+         StatusBadEnumCrossoverProbability, {{enumOperatorKind, 0}}},
         {"enum kind 0, crossover -0", [](int16_t p) { return call::bits::SetEnumOperators(p, 0, 0x80000000u, B(0.5f)); },
-         StatusBadEnumCrossoverProbability, {{EnumKind, 0}}},
+         StatusBadEnumCrossoverProbability, {{enumOperatorKind, 0}}},
         {"enum kind -1", [](int16_t p) { return call::bits::SetEnumOperators(p, -1, B(0.5f), B(0.5f)); },
          StatusBadEnumOperatorKind, {}},
         {"enum crossover 0.5, mutation NaN",
          [](int16_t p) { return call::bits::SetEnumOperators(p, 0, B(0.5f), 0x7FC00000u); },
-         StatusBadEnumMutationProbability, {{EnumKind, 0}, {EnumCross, half}}},
+         StatusBadEnumMutationProbability, {{enumOperatorKind, 0}, {enumCrossoverProbability, half}}},
         {"diversity -0.5", [](int16_t p) { return call::bits::SetDiversity(p, B(-0.5f), B(0.5f)); },
          StatusBadDiversityProbability, {}},
         {"diversity 0.5, amplitude inf", [](int16_t p) { return call::bits::SetDiversity(p, B(0.5f), 0x7F800000u); },
-         StatusBadDiversityAmplitude, {{DivProb, half}}},
+         StatusBadDiversityAmplitude, {{diversityProbability, half}}},
         {"threshold -1", [](int16_t p) { return call::bits::SetExtinction(p, -1, B(0.5f)); },
          StatusBadExtinctionThreshold, {}},
         {"threshold 0, rate 1.5", [](int16_t p) { return call::bits::SetExtinction(p, 0, B(1.5f)); },
-         StatusBadExtinctionRate, {{Threshold, 0}}},
+         StatusBadExtinctionRate, {{extinctionThreshold, 0}}},
         {"bad population", [](int16_t) { return call::bits::SetStrategy(4, 0, B(0.5f), B(3.0f)); }, StatusBadPopulation, {}},
     };
     for (const Row &r : rows) {
@@ -186,30 +190,30 @@ TEST_CASE(accepted_values_are_stored_bit_for_bit) {
     };
     const Row rows[] = {
         {"negative zeros", [](int16_t p) { return call::bits::SetOperators(p, 1, 0x80000000u, 0x80000000u); },
-         {{CrossKind, 1}, {Cross, 0x80000000u}, {Mut, 0x80000000u}}},
+         {{crossoverKind, 1}, {crossoverProbability, 0x80000000u}, {mutationProbability, 0x80000000u}}},
         {"zeros of both signs", [](int16_t p) { return call::bits::SetDiversity(p, 0x80000000u, 0); },
-         {{DivProb, 0x80000000u}, {DivAmp, 0}}},
+         {{diversityProbability, 0x80000000u}, {diversityAmplitude, 0}}},
         {"negative zero rate, threshold 0", [](int16_t p) { return call::bits::SetExtinction(p, 0, 0x80000000u); },
-         {{Threshold, 0}, {Rate, 0x80000000u}}},
+         {{extinctionThreshold, 0}, {extinctionRate, 0x80000000u}}},
         {"smallest subnormals in open bounds",
          [](int16_t p) { return call::bits::SetStrategy(p, 0, 0x00000001u, 0x3F800001u); },
-         {{Strat, 0}, {Gap, 0x00000001u}, {Scale, 0x3F800001u}}},
+         {{strategy, 0}, {generationGap, 0x00000001u}, {scalingMultiple, 0x3F800001u}}},
         {"enum kind 1, subnormal crossover, -0 mutation",
          [](int16_t p) { return call::bits::SetEnumOperators(p, 1, 0x00000001u, 0x80000000u); },
-         {{EnumKind, 1}, {EnumCross, 0x00000001u}, {EnumMut, 0x80000000u}}},
+         {{enumOperatorKind, 1}, {enumCrossoverProbability, 0x00000001u}, {enumMutationProbability, 0x80000000u}}},
         {"enum kind 0", [](int16_t p) { return call::bits::SetEnumOperators(p, 0, B(1.0f), B(1.0f)); },
-         {{EnumKind, 0}, {EnumCross, B(1.0f)}, {EnumMut, B(1.0f)}}},
+         {{enumOperatorKind, 0}, {enumCrossoverProbability, B(1.0f)}, {enumMutationProbability, B(1.0f)}}},
         {"upper bounds", [](int16_t p) { return call::bits::SetStrategy(p, 1, B(1.0f), B(100.0f)); },
-         {{Strat, 1}, {Gap, B(1.0f)}, {Scale, B(100.0f)}}},
+         {{strategy, 1}, {generationGap, B(1.0f)}, {scalingMultiple, B(100.0f)}}},
         {"inexact decimals", [](int16_t p) { return call::bits::SetDiversity(p, B(1.0f / 3.0f), B(0.1f)); },
-         {{DivProb, B(1.0f / 3.0f)}, {DivAmp, B(0.1f)}}},
+         {{diversityProbability, B(1.0f / 3.0f)}, {diversityAmplitude, B(0.1f)}}},
         {"largest threshold", [](int16_t p) { return call::bits::SetExtinction(p, 32767, 0x3F7FFFFFu); },
-         {{Threshold, 32767}, {Rate, 0x3F7FFFFFu}}},
+         {{extinctionThreshold, 32767}, {extinctionRate, 0x3F7FFFFFu}}},
     };
     for (const Row &r : rows) {
         CHECK_ROW(rows, r);
         CHECK_EQ(call::MakePopulation(2, 10), StatusOk);
-        for (int f = Strat; f < FieldCount; ++f) {
+        for (int f = 0; f < FieldCount; ++f) {
             Write(CurrentRecord(2), (Field)f, 0xA5A5A5A5u);
             Write(NextRecord(2), (Field)f, 0xA5A5A5A5u);
         }
@@ -230,12 +234,12 @@ TEST_CASE(refused_values_are_not_stored) {
         v = bits;
         CheckCall(2, [](int16_t p) { return call::bits::SetOperators(p, 1, v, B(0.5f)); }, StatusBadCrossoverProbability, {});
         CheckCall(2, [](int16_t p) { return call::bits::SetDiversity(p, B(0.25f), v); }, StatusBadDiversityAmplitude,
-                  {{DivProb, B(0.25f)}});
-        CheckCall(2, [](int16_t p) { return call::bits::SetExtinction(p, 9, v); }, StatusBadExtinctionRate, {{Threshold, 9}});
+                  {{diversityProbability, B(0.25f)}});
+        CheckCall(2, [](int16_t p) { return call::bits::SetExtinction(p, 9, v); }, StatusBadExtinctionRate, {{extinctionThreshold, 9}});
         CheckCall(2, [](int16_t p) { return call::bits::SetEnumOperators(p, 1, v, B(0.5f)); },
-                  StatusBadEnumCrossoverProbability, {{EnumKind, 1}});
+                  StatusBadEnumCrossoverProbability, {{enumOperatorKind, 1}});
         CheckCall(2, [](int16_t p) { return call::bits::SetStrategy(p, 1, B(0.5f), v); }, StatusBadScaling,
-                  {{Strat, 1}, {Gap, B(0.5f)}});
+                  {{strategy, 1}, {generationGap, B(0.5f)}});
     }
     CHECK_EQ(call::KillPopulation(2), StatusOk);
 }
@@ -249,16 +253,16 @@ TEST_CASE(setters_between_declarations) {
     float hi = 1.0f, lo = -1.0f;
     CHECK_EQ(call::MakePopulation(p, 16), StatusOk);
     CheckCall(p, [](int16_t pop) { return call::bits::SetStrategy(pop, 0, B(0.5f), B(4.0f)); }, StatusOk,
-              {{Strat, 0}, {Gap, B(0.5f)}, {Scale, B(4.0f)}});
+              {{strategy, 0}, {generationGap, B(0.5f)}, {scalingMultiple, B(4.0f)}});
     CHECK_EQ(MakeChromosome(&p, &c, &res, &hi, &lo, &no), StatusOk);
     CheckCall(p, [](int16_t pop) { return call::bits::SetOperators(pop, 1, B(0.25f), B(0.125f)); }, StatusOk,
-              {{CrossKind, 1}, {Cross, B(0.25f)}, {Mut, B(0.125f)}});
+              {{crossoverKind, 1}, {crossoverProbability, B(0.25f)}, {mutationProbability, B(0.125f)}});
     CHECK_EQ(MakeEnumChromosome(&p, &e, &values, &len, &kind), StatusOk);
     CheckCall(p, [](int16_t pop) { return call::bits::SetDiversity(pop, B(0.75f), B(0.0625f)); }, StatusOk,
-              {{DivProb, B(0.75f)}, {DivAmp, B(0.0625f)}});
+              {{diversityProbability, B(0.75f)}, {diversityAmplitude, B(0.0625f)}});
     CHECK_EQ(MakeChromosomePool(&p, &q, &count, &res, &hi, &lo), StatusOk);
     CheckCall(p, [](int16_t pop) { return call::bits::SetExtinction(pop, 8, B(0.375f)); }, StatusOk,
-              {{Threshold, 8}, {Rate, B(0.375f)}});
+              {{extinctionThreshold, 8}, {extinctionRate, B(0.375f)}});
     c = 1;
     CHECK_EQ(MakeChromosome(&p, &c, &res, &hi, &lo, &no), StatusOk);
     CHECK_EQ(call::KillPopulation(p), StatusOk);
@@ -279,9 +283,9 @@ TEST_CASE(settings_survive_generations_and_restarts) {
     CHECK_EQ(call::bits::SetEnumOperators(p, 0, B(0.9f), B(0.05f)), StatusOk);
     CHECK_EQ(call::bits::SetDiversity(p, B(0.3f), B(0.2f)), StatusOk);
     const Change set[] = {
-        {Strat, 1},         {Gap, B(0.75f)},     {Scale, B(1.5f)},   {CrossKind, 1},
-        {Cross, B(0.6f)},   {Mut, B(0.02f)},     {DivProb, B(0.3f)}, {DivAmp, B(0.2f)},
-        {EnumKind, 0},      {EnumCross, B(0.9f)}, {EnumMut, B(0.05f)},
+        {strategy, 1},         {generationGap, B(0.75f)},     {scalingMultiple, B(1.5f)},   {crossoverKind, 1},
+        {crossoverProbability, B(0.6f)},   {mutationProbability, B(0.02f)},     {diversityProbability, B(0.3f)}, {diversityAmplitude, B(0.2f)},
+        {enumOperatorKind, 0},      {enumCrossoverProbability, B(0.9f)}, {enumMutationProbability, B(0.05f)},
     };
     /* Threshold 32767 first (ordinary steps), then 0 (a restart every step,
      * at rate 1.0). */
@@ -297,8 +301,8 @@ TEST_CASE(settings_survive_generations_and_restarts) {
                 CHECK_ROW(set, s);
                 CheckBoth(p, s.field, s.bits);
             }
-            CheckBoth(p, Threshold, (uint16_t)threshold);
-            CheckBoth(p, Rate, B(1.0f));
+            CheckBoth(p, extinctionThreshold, (uint16_t)threshold);
+            CheckBoth(p, extinctionRate, B(1.0f));
         }
     }
     CHECK_EQ(call::KillPopulation(p), StatusOk);
