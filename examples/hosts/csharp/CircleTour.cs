@@ -146,7 +146,8 @@ public static class CircleTour
             Expect(Tesmo32.PutAllEnumChromosome(ref population, ref number, tours), Tesmo32.StatusOk,
                    "PutAllEnumChromosome");
             Expect(Tesmo32.PutAllFitness(ref population, fitness), Tesmo32.StatusOk, "PutAllFitness");
-            Expect(Tesmo32.FindBest(ref population, ref best, ref bestFitness), Tesmo32.StatusOk, "FindBest");
+            Expect(Tesmo32.FindBest(ref population, ref best, ref bestFitness), Tesmo32.StatusOk,
+                   "FindBest");
             if (Math.Abs(-(double)bestFitness - (double)optimum) <= 1e-3) break;
             Expect(Tesmo32.Reproduce(ref population), Tesmo32.StatusOk, "Reproduce");
         }
@@ -165,7 +166,8 @@ public static class CircleTour
         Expect(Tesmo32.GetAllFitness(ref population, fitness), Tesmo32.StatusOk, "GetAllFitness");
         long digest = 0;
         foreach (ushort symbol in tours) digest = Mix(digest, symbol);
-        foreach (float value in fitness) digest = Mix(digest, BitConverter.ToUInt32(BitConverter.GetBytes(value), 0));
+        foreach (float value in fitness)
+            digest = Mix(digest, BitConverter.ToUInt32(BitConverter.GetBytes(value), 0));
         Console.WriteLine("digest {0}", digest);
         Expect(Tesmo32.KillPopulation(ref population), Tesmo32.StatusOk, "KillPopulation");
         return 0;

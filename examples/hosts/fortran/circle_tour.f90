@@ -40,7 +40,8 @@ program circle_tour
     y(order(k + 1) + 1) = real(100.0_c_double * cos_turns(real(k, c_double) / cities - 0.25_c_double), &
                                c_float)
   end do
-  call expect(CalcOrderArrayPath(int(cities, c_int16_t), order, x, y, length), StatusOk, "CalcOrderArrayPath")
+  call expect(CalcOrderArrayPath(int(cities, c_int16_t), order, x, y, length), StatusOk, &
+              "CalcOrderArrayPath")
   write (*, '(a, i0, a, i0, a, i0, a, f0.4)') "circle tour: ", cities, " cities, population ", n, &
     ", seed ", seed, ", optimum ", length
 
@@ -51,7 +52,8 @@ program circle_tour
                                  1_c_int16_t), StatusOk, "MakeEnumChromosome")
   ! Mapped crossover, mutation by swaps; the best 20% survive; 10
   ! generations without progress restart the population from the best.
-  call expect(SetEnumOperators(population, 1_c_int16_t, 0.9_c_float, 0.01_c_float), StatusOk, "SetEnumOperators")
+  call expect(SetEnumOperators(population, 1_c_int16_t, 0.9_c_float, 0.01_c_float), StatusOk, &
+              "SetEnumOperators")
   call expect(SetStrategy(population, 1_c_int16_t, 0.8_c_float, 2.0_c_float), StatusOk, "SetStrategy")
   call expect(SetExtinction(population, 10_c_int16_t, 0.01_c_float), StatusOk, "SetExtinction")
 

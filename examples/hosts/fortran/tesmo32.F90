@@ -100,7 +100,8 @@ module tesmo32
 #endif
       integer(c_int16_t), intent(inout) :: population
     end function GetMaxPopulNum
-    integer(c_int16_t) function GetPopulParam(population, generation, size, chromosomeCount, poolCount, enumCount) &
+    integer(c_int16_t) function GetPopulParam(population, generation, size, chromosomeCount, &
+        poolCount, enumCount) &
         bind(C, name="GetPopulParam")
       import :: c_int16_t
 #ifdef TESMO32_STDCALL
@@ -128,7 +129,8 @@ module tesmo32
 #endif
       integer(c_int16_t), intent(in) :: seed
     end function SetGenSeed
-    integer(c_int16_t) function MakeChromosome(population, chromosome, resolution, upper, lower, integer) &
+    integer(c_int16_t) function MakeChromosome(population, chromosome, resolution, upper, lower, &
+        integer) &
         bind(C, name="MakeChromosome")
       import :: c_float, c_int16_t
 #ifdef TESMO32_STDCALL
@@ -163,7 +165,8 @@ module tesmo32
       integer(c_int16_t), intent(in) :: chromosome
       real(c_float), intent(in) :: value
     end function PutChromosome
-    integer(c_int16_t) function MakeChromosomePool(population, pool, elementCount, resolution, upper, lower) &
+    integer(c_int16_t) function MakeChromosomePool(population, pool, elementCount, resolution, &
+        upper, lower) &
         bind(C, name="MakeChromosomePool")
       import :: c_float, c_int16_t
 #ifdef TESMO32_STDCALL

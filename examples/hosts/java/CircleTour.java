@@ -94,8 +94,8 @@ public final class CircleTour {
         byte[] small = new byte[16];
         IntByReference capacity = new IntByReference(small.length), bytes = new IntByReference();
         status = tesmo.SavePopulation(population, small, capacity);
-        System.out.printf("SavePopulation into %d bytes: status %d, the image needs %d%n", small.length, status,
-                          capacity.getValue());
+        System.out.printf("SavePopulation into %d bytes: status %d, the image needs %d%n", small.length,
+                          status, capacity.getValue());
         expect(status, Tesmo32.StatusBufferTooSmall, "SavePopulation");
         expect(tesmo.GetPopulationImageSize(population, bytes), Tesmo32.StatusOk, "GetPopulationImageSize");
         if (capacity.getValue() != bytes.getValue()) {
@@ -142,11 +142,13 @@ public final class CircleTour {
 
         // The digest: every symbol of the final population, then the bits of
         // every fitness, read back through the whole-population operations.
-        expect(tesmo.GetAllEnumChromosome(population, number, tours), Tesmo32.StatusOk, "GetAllEnumChromosome");
+        expect(tesmo.GetAllEnumChromosome(population, number, tours), Tesmo32.StatusOk,
+               "GetAllEnumChromosome");
         expect(tesmo.GetAllFitness(population, fitness), Tesmo32.StatusOk, "GetAllFitness");
         long digest = 0;
         for (short symbol : tours) digest = mix(digest, Short.toUnsignedInt(symbol));
-        for (float value : fitness) digest = mix(digest, Integer.toUnsignedLong(Float.floatToRawIntBits(value)));
+        for (float value : fitness)
+            digest = mix(digest, Integer.toUnsignedLong(Float.floatToRawIntBits(value)));
         System.out.printf("digest %d%n", digest);
         expect(tesmo.KillPopulation(population), Tesmo32.StatusOk, "KillPopulation");
     }
