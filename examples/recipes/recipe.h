@@ -12,7 +12,8 @@
  * after one line per seed with its outcome and the evaluation at which it
  * was last improved (a run that stopped improving early has stalled).
  * The budget is a number of evaluations, not of generations, so that
- * settings with different population sizes are compared at equal cost.
+ * settings with different population sizes are compared at equal cost;
+ * --islands I shares it among I populations (recipe_islands.h).
  * A recipe provides a Problem and calls recipe_main().
  *
  * The library gives the same populations for the same seed on every
@@ -49,6 +50,8 @@ typedef struct {
     float restart_rate;
     int option;           /* the recipe's own switch (see its --help) */
     int verbose;          /* a progress line every this many generations, 0: none */
+    int islands;          /* populations evolving apart (recipe_islands.h), 1: one */
+    int migration_interval, migrants; /* every M generations, the m fittest */
     const char *input;    /* the recipe's data file, NULL: its built-in data */
     int enum_mutation_given; /* --enum-mutation was on the command line */
 } Settings;
@@ -153,6 +156,8 @@ static double run_seed(const Problem *problem, const Settings *s, int seed, long
     return best_seen;
 }
 
+#include "recipe_islands.h"
+
 static int compare_doubles(const void *a, const void *b) {
     double x = *(const double *)a, y = *(const double *)b;
     return x < y ? -1 : x > y;
@@ -174,11 +179,15 @@ static void usage(const Problem *problem, const Settings *d) {
            "  --restart-after T   (default %d)             --restart-rate R (default %g)\n"
            "  --option K          %s (default %d)\n"
            "  --verbose N         a progress line every N generations\n"
+           "  --islands I         populations of --population each, sharing the budget (default %d)\n"
+           "  --migration-interval M, --migrants m  every M generations the m fittest go to\n"
+           "                      the next island in a ring (default %d, %d)\n"
            "%s%s",
            recipe_program, problem->title, d->seeds, d->first_seed, d->evaluations, d->population,
            d->strategy, d->gap, d->scaling, d->crossover, d->mutation, d->enum_kind,
            d->enum_crossover, d->enum_mutation, d->diversity, d->amplitude, d->restart_after,
-           d->restart_rate, problem->option_help, d->option,
+           d->restart_rate, problem->option_help, d->option, d->islands, d->migration_interval,
+           d->migrants,
            problem->input_help ? "  --input FILE        " : "",
            problem->input_help ? problem->input_help : "");
 }
@@ -203,10 +212,15 @@ static double number_argument(const char *flag, const char *text, double lo, dou
  * the outcome.  The library checks the settings themselves: a refused one
  * ends the run with its status. */
 static int recipe_main(Problem *problem, Settings s, int argc, char **argv) {
-    const Settings defaults = s;
+    Settings defaults;
     double *outcome;
     long improved_at = 0;
     int k;
+
+    if (s.islands < 1) s.islands = 1; /* the recipes leave these three 0 */
+    if (s.migration_interval < 1) s.migration_interval = 50;
+    if (s.migrants < 1) s.migrants = 2;
+    defaults = s;
 
     recipe_program = problem->name;
     for (k = 1; k < argc; ++k) {
@@ -227,6 +241,9 @@ static int recipe_main(Problem *problem, Settings s, int argc, char **argv) {
         RECIPE_INT("--restart-after", restart_after, -32768, 32767);
         RECIPE_INT("--option", option, 0, 9);
         RECIPE_INT("--verbose", verbose, 0, 1000000);
+        RECIPE_INT("--islands", islands, 1, RECIPE_MAX_ISLANDS);
+        RECIPE_INT("--migration-interval", migration_interval, 1, 1000000);
+        RECIPE_INT("--migrants", migrants, 0, 1000);
         RECIPE_FLOAT("--gap", gap);
         RECIPE_FLOAT("--scaling", scaling);
         RECIPE_FLOAT("--crossover", crossover);
@@ -257,19 +274,30 @@ static int recipe_main(Problem *problem, Settings s, int argc, char **argv) {
         ++k; /* every flag but --help takes a value */
     }
     if (s.evaluations < s.population) s.evaluations = s.population;
+    if (2 * s.migrants > s.population) {
+        fprintf(stderr, "%s: --migrants takes at most half the population\n", recipe_program);
+        return 2;
+    }
     if (problem->prepare && !problem->prepare(problem, &s)) return 1;
 
     printf("%s: %s\n", problem->name, problem->title);
     printf("  population %d, %ld generations (%ld evaluations), strategy %d gap %g scaling %g,\n"
            "  crossover %g mutation %g, enum kind %d crossover %g mutation %g,\n"
            "  diversity %g amplitude %g, restart after %d at rate %g, option %d\n",
-           s.population, s.evaluations / s.population, s.evaluations / s.population * s.population,
+           s.population, s.evaluations / ((long)s.population * s.islands),
+           s.evaluations / ((long)s.population * s.islands) * s.population * s.islands,
            s.strategy, s.gap, s.scaling, s.crossover, s.mutation, s.enum_kind, s.enum_crossover,
            s.enum_mutation, s.diversity, s.amplitude, s.restart_after, s.restart_rate, s.option);
+    if (s.islands > 1)
+        printf("  %d islands of %d (%ld generations each), every %d generations the %d fittest\n"
+               "  to the next island in a ring\n",
+               s.islands, s.population, s.evaluations / ((long)s.population * s.islands),
+               s.migration_interval, s.migrants);
     outcome = malloc(sizeof *outcome * (size_t)s.seeds);
     if (!outcome) return 1;
     for (k = 0; k < s.seeds; ++k) {
-        outcome[k] = run_seed(problem, &s, s.first_seed + k, &improved_at);
+        outcome[k] = s.islands > 1 ? run_islands(problem, &s, s.first_seed + k, &improved_at)
+                                   : run_seed(problem, &s, s.first_seed + k, &improved_at);
         printf("  seed %d: ", s.first_seed + k);
         printf(problem->format, outcome[k]);
         printf(", last improved at evaluation %ld\n", improved_at);

@@ -13,7 +13,7 @@
 # tours: the ordering recipe's enum mutation rule on three instances
 # (eil76, kroA100, ch130), then what frees a stalled run of berlin52, with
 # a last column: the median evaluation at which the runs last improved.
-# About 40 minutes of CPU.
+# About an hour of CPU.
 set -eu
 bin=${1:-build/linux/bin}
 jobs=${2:-4}
@@ -78,7 +78,12 @@ if [ "$part" = tours ]; then
         "restart after 20, rate 0.1|$b --restart-after 20 --restart-rate 0.1" \
         "population 1000|$b --population 1000" \
         "population 1000, restart rate 0.1|$b --population 1000 --restart-rate 0.1" \
-        "enum mutation 0.0192 (1 swap per offspring)|$b --enum-mutation 0.0192"
+        "restart after 500, rate 0.2|$b --restart-after 500 --restart-rate 0.2" \
+        "enum mutation 0.0192 (1 swap per offspring)|$b --enum-mutation 0.0192" \
+        "4 islands of 200, 2 migrants every 50 generations|$b --islands 4" \
+        "4 islands of 200, 2 migrants every 10 generations|$b --islands 4 --migration-interval 10" \
+        "8 islands of 100, 2 migrants every 50 generations|$b --islands 8 --population 100" \
+        "4 islands of 250, 5 migrants every 50 generations|$b --islands 4 --population 250 --migrants 5"
     exit 0
 fi
 

@@ -40,6 +40,9 @@ FLAGS = [
     ("--restart-after", "restart_after", (-32768, 32767)),
     ("--option", "option", (0, 9)),
     ("--verbose", "verbose", (0, 1000000)),
+    ("--islands", "islands", (1, 64)),
+    ("--migration-interval", "migration_interval", (1, 1000000)),
+    ("--migrants", "migrants", (0, 1000)),
     ("--gap", "gap", None),
     ("--scaling", "scaling", None),
     ("--crossover", "crossover", None),
@@ -65,6 +68,7 @@ class Settings:
         self.diversity = self.amplitude = 0.0
         self.restart_after, self.restart_rate = 32767, 0.01
         self.option = self.verbose = 0
+        self.islands, self.migration_interval, self.migrants = 1, 50, 2
         self.input = None
         self.enum_mutation_given = False
         for name, value in fields.items():
@@ -161,6 +165,92 @@ def run_seed(problem, s, seed):
     return best_seen, improved_at
 
 
+def _ranking(fitness):
+    """Individuals fittest first: larger fitness, a NaN below every number,
+    then the lower index (recipe_islands.h's fitter_first)."""
+    return sorted(range(len(fitness)),
+                  key=lambda i: (fitness[i] != fitness[i], -fitness[i] if fitness[i] == fitness[i]
+                                 else 0.0, i))
+
+
+def _migrate(islands, m):
+    """Ring migration from snapshots: island j's m least fit (least fit
+    first) take copies of island j - 1's m fittest (fittest first), genes
+    and fitness (recipe_islands.h's migrate)."""
+    shots = []
+    for pop in islands:
+        params = pop.params()
+        shots.append({
+            "fitness": pop.fitness.copy(),
+            "values": [pop.chromosome_vector(c).copy() for c in range(params.chromosomes)],
+            "symbols": [pop.enum_matrix(e).copy() for e in range(params.enums)]})
+        shots[-1]["ranking"] = _ranking(shots[-1]["fitness"].tolist())
+    n = len(shots[0]["fitness"])
+    for j, pop in enumerate(islands):
+        source, target = shots[j - 1], shots[j]
+        for t in range(m):
+            a, b = source["ranking"][t], target["ranking"][n - 1 - t]
+            target["fitness"][b] = source["fitness"][a]
+            for column, theirs in zip(target["values"], source["values"]):
+                column[b] = theirs[a]
+            for rows, theirs in zip(target["symbols"], source["symbols"]):
+                rows[b] = theirs[a]
+        for c, column in enumerate(target["values"]):
+            pop.put_chromosome_vector(c, column)
+        for e, rows in enumerate(target["symbols"]):
+            pop.put_enum_matrix(e, rows)
+        pop.fitness = target["fitness"]
+
+
+def run_islands(problem, s, seed):
+    """One run on s.islands islands, with the budget of a plain run
+    (recipe_islands.h's run_islands): the best objective seen on any island
+    and the evaluation, over all islands in island order, that first
+    reached it."""
+    sign = -1.0 if problem.minimise else 1.0
+    count, n = s.islands, s.population
+    generations = s.evaluations // (n * count)
+    best_seen, improved_at = None, 0
+    islands, states = [], []
+    try:
+        for k in range(count):
+            # (uint32)(int32)seed + k * 2654435769, as a signed 32-bit value
+            bits = (seed + k * 2654435769) & 0xFFFFFFFF
+            tesmo32.set_gen_state(bits - (1 << 32) if bits >= 1 << 31 else bits)
+            islands.append(tesmo32.Population(n))
+            problem.declare(islands[-1], s)
+            apply_settings(islands[-1], s)
+            states.append(tesmo32.get_gen_state())
+        for g in range(generations):
+            for k, pop in enumerate(islands):
+                signed = sign * numpy.asarray(problem.evaluate(pop, s), dtype=numpy.float64)
+                first = int(numpy.argmax(signed))
+                if best_seen is None or signed[first] > sign * best_seen:
+                    best_seen = float(sign * signed[first])
+                    improved_at = (g * count + k) * n + first + 1
+                pop.fitness = signed.astype(numpy.float32)
+            if s.migrants > 0 and count > 1 and g > 0 and g % s.migration_interval == 0:
+                _migrate(islands, s.migrants)
+            refused = 0
+            for k, pop in enumerate(islands):
+                tesmo32.set_gen_state(states[k])
+                try:
+                    pop.reproduce()
+                except tesmo32.TesmoError as error:
+                    if error.status != tesmo32.StatusCannotScale:
+                        raise
+                    refused += 1
+                states[k] = tesmo32.get_gen_state()
+            if refused == count and s.restart_after == 32767:
+                print("  seed %d: every island converged at generation %d (StatusCannotScale), "
+                      "no restart set" % (seed, g))
+                break
+    finally:
+        for pop in islands:
+            pop.kill()
+    return best_seen, improved_at
+
+
 def usage(problem, d):
     print("usage: %s.py [options]\n"
           "%s, with the settings of its recipe in docs/guide.md.\n"
@@ -222,19 +312,27 @@ def recipe_main(problem, s, argv=None):
     s = parse(problem, s, sys.argv[1:] if argv is None else argv)
     if s.evaluations < s.population:
         s.evaluations = s.population
+    if 2 * s.migrants > s.population:
+        sys.exit("--migrants takes at most half the population")
     if not problem.prepare(s):
         return 1
     print("%s: %s" % (problem.name, problem.title))
+    generations = s.evaluations // (s.population * s.islands)
     print("  population %d, %d generations (%d evaluations), strategy %d gap %g scaling %g,\n"
           "  crossover %g mutation %g, enum kind %d crossover %g mutation %g,\n"
           "  diversity %g amplitude %g, restart after %d at rate %g, option %d"
-          % (s.population, s.evaluations // s.population,
-             s.evaluations // s.population * s.population, s.strategy, s.gap, s.scaling,
+          % (s.population, generations, generations * s.population * s.islands,
+             s.strategy, s.gap, s.scaling,
              s.crossover, s.mutation, s.enum_kind, s.enum_crossover, s.enum_mutation,
              s.diversity, s.amplitude, s.restart_after, s.restart_rate, s.option))
+    if s.islands > 1:
+        print("  %d islands of %d (%d generations each), every %d generations the %d fittest\n"
+              "  to the next island in a ring"
+              % (s.islands, s.population, generations, s.migration_interval, s.migrants))
     outcome = []
     for seed in range(s.first_seed, s.first_seed + s.seeds):
-        best, improved_at = run_seed(problem, s, seed)
+        run = run_islands if s.islands > 1 else run_seed
+        best, improved_at = run(problem, s, seed)
         outcome.append(best)
         print("  seed %d: %s, last improved at evaluation %d"
               % (seed, problem.format % best, improved_at), flush=True)
