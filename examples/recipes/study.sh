@@ -84,6 +84,24 @@ if [ "$part" = tours ]; then
         "4 islands of 200, 2 migrants every 10 generations|$b --islands 4 --migration-interval 10" \
         "8 islands of 100, 2 migrants every 50 generations|$b --islands 8 --population 100" \
         "4 islands of 250, 5 migrants every 50 generations|$b --islands 4 --population 250 --migrants 5"
+    # Four independent runs of a quarter of the budget, keeping the best:
+    # 40 seeds in groups of four.
+    printf '\nberlin52, best of 4 independent runs of 5000000 evaluations, 10 groups\n\n'
+    # shellcheck disable=SC2086
+    "$bin/recipe_ordering" $b --evaluations 5000000 --seeds 40 \
+        | sed -n 's/^  seed \([0-9]*\): \([0-9]*\),.*/\1 \2/p' \
+        | awk '{ g = int(($1 - 1) / 4); if (!(g in best) || $2 < best[g]) best[g] = $2 }
+               END { for (g in best) print best[g] }' | sort -n \
+        | awk '{ v[NR] = $1 } END { printf "| best %d | median %g | worst %d |\n", v[1], (v[5] + v[6]) / 2, v[10] }'
+    printf '\nberlin52 with 2-opt stored back (--option 2), 10 seeds\n\n'
+    for budget in 200 2000; do
+        # shellcheck disable=SC2086
+        "$bin/recipe_ordering" $b --option 2 --evaluations "$budget" | tail -n 1
+    done
+    printf '\nch130 at 20000000 evaluations, 10 seeds\n\n'
+    stall=1 table ordering 20000000 \
+        "ch130, 0.38 swaps per offspring|--input $data/ch130.tsp" \
+        "ch130, enum mutation 0.005|--input $data/ch130.tsp --enum-mutation 0.005"
     exit 0
 fi
 
