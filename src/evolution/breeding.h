@@ -140,12 +140,12 @@ uint32_t SelectParent(const BreedContext &ctx, float total);
  * the same parent, by table and binary search. */
 uint32_t SelectParentFast(const fast::Selection &sel);
 
-/* reproduce.cpp */
-void RankElites(float *fitness, int32_t *index, uint32_t n, uint32_t elites);
-/* fast_rank.cpp: its fast twin, the same final arrays from one sweep;
- * scratch holds n 32-bit words. */
-void RankElitesFast(float *fitness, int32_t *index, uint32_t n, uint32_t elites, int32_t *scratch);
+/* rank.cpp: the elite count of a generation gap, the plain ranking and
+ * its fast twin, the same final arrays from one sweep; scratch holds n
+ * 32-bit words. */
 uint32_t EliteCount(float generationGap, uint32_t n);
+void RankElites(float *fitness, int32_t *index, uint32_t n, uint32_t elites);
+void RankElitesFast(float *fitness, int32_t *index, uint32_t n, uint32_t elites, int32_t *scratch);
 
 } // namespace tesmo
 

@@ -40,27 +40,6 @@
 
 namespace tesmo {
 
-uint32_t EliteCount(float generationGap, uint32_t n) {
-    uint32_t e = (uint32_t)((1.0 - (double)generationGap) * (double)n + 0.00001);
-    return e < 1 ? 1 : e;
-}
-
-/* Partial selection sort of the first `elites` places, exchanging only on a
- * strictly smaller value, so equal values keep their relative places. */
-void RankElites(float *s, int32_t *index, uint32_t n, uint32_t elites) {
-    for (uint32_t i = 0; i < n; ++i) index[i] = (int32_t)i;
-    for (uint32_t j = 0; j < elites; ++j)
-        for (uint32_t k = j; k < n; ++k)
-            if (s[j] < s[k]) {
-                float t = s[j];
-                s[j] = s[k];
-                s[k] = t;
-                int32_t u = index[j];
-                index[j] = index[k];
-                index[k] = u;
-            }
-}
-
 /* The best of the host's fitness values: strictly larger wins, from
  * BestStart(). */
 static uint32_t BestIndividual(const float *f, uint32_t n, float *best) {

@@ -1,5 +1,7 @@
 /*
- * fast_rank.cpp - the elite ranking in one sweep instead of E passes.
+ * rank.cpp - the elite ranking of strategy 1: how many elites, the plain
+ * passes (RankElites), and their fast twin in one sweep instead of E
+ * passes (RankElitesFast).
  *
  * Pass j of RankElites carries a "hand" along k = j + 1 .. n - 1: the hand
  * starts with place j's value, and wherever s[k] beats it the two are
@@ -59,6 +61,29 @@
 #include "evolution/breeding.h"
 
 namespace tesmo {
+
+uint32_t EliteCount(float generationGap, uint32_t n) {
+    uint32_t e = (uint32_t)((1.0 - (double)generationGap) * (double)n + 0.00001);
+    return e < 1 ? 1 : e;
+}
+
+/* Partial selection sort of the first `elites` places, exchanging only on a
+ * strictly smaller value, so equal values keep their relative places. */
+void RankElites(float *s, int32_t *index, uint32_t n, uint32_t elites) {
+    for (uint32_t i = 0; i < n; ++i) index[i] = (int32_t)i;
+    for (uint32_t j = 0; j < elites; ++j)
+        for (uint32_t k = j; k < n; ++k)
+            if (s[j] < s[k]) {
+                float t = s[j];
+                s[j] = s[k];
+                s[k] = t;
+                int32_t u = index[j];
+                index[j] = index[k];
+                index[k] = u;
+            }
+}
+
+/* ---- Fast twin ----------------------------------------------------------- */
 
 namespace {
 
