@@ -51,6 +51,13 @@ def tour_fitness(genes):
     return [-float(v) for v in lengths]
 
 
+def standard_tour_fitness(genes):
+    """tour_fitness of the tours in standard form, stored back into the
+    matrix (the runner puts them back with put_genes=True)."""
+    tesmo32.standard_form(genes.enums[0], first=0)
+    return tour_fitness(genes)
+
+
 def pool_fitness(genes):
     out = []
     for row in genes.pools[0]:

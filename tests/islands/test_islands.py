@@ -183,6 +183,22 @@ class Processes(Checks):
                         self.assertSameRun(run(genome, topology, executor),
                                            reference(genome, topology))
 
+    def test_genes_put_back(self):
+        # A fitness that stores its tours back in standard form.
+        options = dict(RUN, topology="ring", put_genes=True, generations=8)
+        here = islands.evolve(problems.make_tour_island, problems.standard_tour_fitness,
+                              **options)
+        with concurrent.futures.ProcessPoolExecutor(2) as executor:
+            self.assertSameRun(islands.evolve(problems.make_tour_island,
+                                              problems.standard_tour_fitness,
+                                              executor=executor, **options), here)
+        population = tesmo32.Population.load(here.images[0])
+        try:
+            tours = _plain(population.enum_matrix(0))
+            self.assertTrue(all(tour[0] == 0 for tour in tours))
+        finally:
+            population.kill()
+
     def test_resume_here_and_elsewhere(self):
         want = reference("tour", "full")
         with tempfile.TemporaryDirectory() as folder:

@@ -184,6 +184,18 @@ class _Island:
         self.genes = self.fitness = self.ranking = None
 
 
+def _put_genes(population, genes):
+    """Every gene of every individual from a Genes record, one call per
+    gene (the whole-population Puts)."""
+    if len(genes.chromosomes) and len(genes.chromosomes[0]):
+        for c in range(len(genes.chromosomes[0])):
+            population.put_chromosome_vector(c, _column(genes.chromosomes, c))
+    for q, matrix in enumerate(genes.pools):
+        population.put_pool_matrix(q, matrix)
+    for e, matrix in enumerate(genes.enums):
+        population.put_enum_matrix(e, matrix)
+
+
 def _ranked(island):
     if island.ranking is None:
         island.ranking = _ranking(island.fitness)
@@ -197,11 +209,14 @@ class IslandGroup:
     islands: the island numbers it holds.  saved: {island: (image, state)}
     to take them up from a checkpoint, or None to create them, each with
     make_island(i) called inside island i's initial generator state.
+    put_genes: put the genes back after the fitness function returned (it
+    may have changed them in place).
     Every method works on all of its islands and returns plain data.
     """
 
-    def __init__(self, make_island, fitness, islands, seed, saved=None):
+    def __init__(self, make_island, fitness, islands, seed, saved=None, put_genes=False):
         self._fitness = fitness
+        self._put_genes = put_genes
         self._islands = {}
         try:
             for i in islands:
@@ -251,7 +266,10 @@ class IslandGroup:
     def _evaluate(self, island):
         population = island.population
         island.genes = population.genes()
-        population.fitness = self._fitness(island.genes)
+        values = self._fitness(island.genes)
+        if self._put_genes:
+            _put_genes(population, island.genes)
+        population.fitness = values
         island.fitness = population.fitness  # as stored, in single precision
         island.ranking = None  # ranked when migration asks
         return _statistics(island.fitness) + (population.size, population.best()[0])
@@ -273,14 +291,12 @@ class IslandGroup:
         if len(targets) < len(fitness) or len(fitness) >= population.size:
             raise ValueError("island receives %d migrants but holds %d individuals"
                              % (len(fitness), population.size))
-        if len(genes.chromosomes) and len(genes.chromosomes[0]):
-            matrix = _replaced(genes.chromosomes, targets, chromosomes)
-            for c in range(len(genes.chromosomes[0])):
-                population.put_chromosome_vector(c, _column(matrix, c))
-        for q, matrix in enumerate(genes.pools):
-            population.put_pool_matrix(q, _replaced(matrix, targets, _join([p[1][q] for p in packets])))
-        for e, matrix in enumerate(genes.enums):
-            population.put_enum_matrix(e, _replaced(matrix, targets, _join([p[2][e] for p in packets])))
+        _put_genes(population, type(genes)(
+            _replaced(genes.chromosomes, targets, chromosomes),
+            [_replaced(m, targets, _join([p[1][q] for p in packets]))
+             for q, m in enumerate(genes.pools)],
+            [_replaced(m, targets, _join([p[2][e] for p in packets]))
+             for e, m in enumerate(genes.enums)]))
         values = list(island.fitness) if not _is_array(island.fitness) else island.fitness.copy()
         for t, v in zip(targets, fitness):
             values[t] = v
@@ -517,13 +533,16 @@ def _sources(j, count, topology):
 def evolve(make_island, fitness, islands=4, interval=10, migrants=1, topology="ring",
            executor=None, seed=0, generations=100, target=None, patience=None,
            time_limit=None, callback=None, checkpoint=None, checkpoint_every=None,
-           checkpoint_seconds=None, resume=None, progress=None):
+           checkpoint_seconds=None, resume=None, progress=None, put_genes=False):
     """Run `islands` islands for up to `generations` generations.
 
     make_island(i): a module-level function returning island i's Population
     with its genome and settings declared; it runs inside island i's
     generator state (initial_state(seed, i)) and must not set the seed.
-    fitness(genes): evolve()'s, run on every island where it lives.
+    fitness(genes): evolve()'s, run on every island where it lives; with
+    put_genes=True the genes it was given are put back after it returns, so
+    that it may repair or normalise them in place (tesmo32.standard_form,
+    say); otherwise it must leave them as they are.
     interval, migrants, topology ("ring" or "full"): every `interval`
     generations each island's `migrants` fittest replace the least fit of
     its receivers (docs/guide.md, "Islands").  executor: None (every island
@@ -573,7 +592,7 @@ def evolve(make_island, fitness, islands=4, interval=10, migrants=1, topology="r
 
     def spec(block):
         part = None if saved is None else {i: saved[i] for i in block}
-        return (make_island, fitness, block, seed, part)
+        return (make_island, fitness, block, seed, part, bool(put_genes))
 
     def due(generation):
         return migrants > 0 and count > 1 and generation > 0 and generation % interval == 0
