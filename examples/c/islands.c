@@ -169,48 +169,37 @@ static void Rank(const float *fitness, int n, int *rank) {
 /* Migration, from the snapshots: island j receives the emigrants of its
  * sources (ring: island j-1; full: every other island in ascending order),
  * source by source, each source's fittest first; immigrant t replaces j's
- * t-th least fit individual.  Genes and fitness go back through the
- * whole-population operations.  The snapshots are not changed, so the
- * order in which islands receive does not matter. */
+ * t-th least fit individual, its genes with the single-individual Put and
+ * its fitness with PutFitness, so every other individual keeps its codes.
+ * Only the populations change, never the snapshots, so the order in which
+ * islands receive does not matter. */
 static void Migrate(const Settings *s, Island *islands, int *ranks) {
+    size_t row = ValueBytes(s) * Width(s);
     int16_t zero = 0;
-    size_t row = ValueBytes(s) * Width(s), bytes = row * (size_t)s->size;
-    float *fitness = malloc(sizeof(float) * (size_t)s->size);
-    uint8_t *genes = malloc(bytes);
     int i, j, t;
-    if (!fitness || !genes) {
-        fprintf(stderr, "islands: out of memory\n");
-        exit(1);
-    }
     for (i = 0; i < s->islands; ++i) Rank(islands[i].fitness, s->size, ranks + i * s->size);
     for (j = 0; j < s->islands; ++j) {
-        Island *to = &islands[j];
         const int *least = ranks + j * s->size; /* read from the end */
         int received = 0;
-        memcpy(fitness, to->fitness, sizeof(float) * (size_t)s->size);
-        memcpy(genes, to->genes, bytes);
         for (i = 0; i < s->islands; ++i) {
             const Island *from = &islands[i];
             int source = s->full ? i != j : i == (j + s->islands - 1) % s->islands;
             if (!source) continue;
             for (t = 0; t < s->migrants; ++t, ++received) {
                 int emigrant = ranks[i * s->size + t];
-                int target = least[s->size - 1 - received];
-                fitness[target] = from->fitness[emigrant];
-                memcpy(genes + row * (size_t)target,
-                       (const uint8_t *)from->genes + row * (size_t)emigrant, row);
+                int16_t target = (int16_t)least[s->size - 1 - received];
+                void *genes = (uint8_t *)from->genes + row * (size_t)emigrant;
+                float fitness = from->fitness[emigrant];
+                if (s->tour)
+                    Check(PutEnumChromosome(&islands[j].number, &target, &zero, genes),
+                          "PutEnumChromosome");
+                else
+                    Check(PutChromosomePool(&islands[j].number, &target, &zero, genes),
+                          "PutChromosomePool");
+                Check(PutFitness(&islands[j].number, &target, &fitness), "PutFitness");
             }
         }
-        if (s->tour)
-            Check(PutAllEnumChromosome(&to->number, &zero, (uint16_t *)genes),
-                  "PutAllEnumChromosome");
-        else
-            Check(PutAllChromosomePool(&to->number, &zero, (float *)genes),
-                  "PutAllChromosomePool");
-        Check(PutAllFitness(&to->number, fitness), "PutAllFitness");
     }
-    free(fitness);
-    free(genes);
 }
 
 /* Breed one island inside its generator state.  Returns 1 when Reproduce

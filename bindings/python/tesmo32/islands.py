@@ -144,26 +144,6 @@ def _take(matrix, rows):
     return matrix[list(rows)] if _is_array(matrix) else [list(matrix[k]) for k in rows]
 
 
-def _join(blocks):
-    if blocks and _is_array(blocks[0]):
-        import numpy
-        return numpy.concatenate(blocks)
-    return [row for block in blocks for row in block]
-
-
-def _replaced(matrix, targets, rows):
-    """A copy of matrix with row targets[t] replaced by rows[t]."""
-    if _is_array(matrix):
-        out = matrix.copy()
-        if len(targets):
-            out[list(targets)] = rows
-        return out
-    out = list(matrix)
-    for t, row in zip(targets, rows):
-        out[t] = list(row)
-    return out
-
-
 def _column(matrix, c):
     if _is_array(matrix):
         import numpy
@@ -282,25 +262,26 @@ class IslandGroup:
 
     def _receive(self, island, packets):
         """Immigrant t of the packets, in order, replaces the t-th least fit
-        individual of the snapshot; genes and fitness are written back with
-        the whole-population operations."""
-        population, genes = island.population, island.genes
-        chromosomes = _join([p[0] for p in packets])
+        individual of the snapshot: its genes with the single-individual
+        Puts, its fitness with PutFitness.  Every other individual keeps its
+        codes and fitness exactly."""
+        population = island.population
         fitness = [v for p in packets for v in p[3]]
-        targets = _ranked(island)[::-1][:len(fitness)]
-        if len(targets) < len(fitness) or len(fitness) >= population.size:
+        if len(fitness) >= population.size:
             raise ValueError("island receives %d migrants but holds %d individuals"
                              % (len(fitness), population.size))
-        _put_genes(population, type(genes)(
-            _replaced(genes.chromosomes, targets, chromosomes),
-            [_replaced(m, targets, _join([p[1][q] for p in packets]))
-             for q, m in enumerate(genes.pools)],
-            [_replaced(m, targets, _join([p[2][e] for p in packets]))
-             for e, m in enumerate(genes.enums)]))
-        values = list(island.fitness) if not _is_array(island.fitness) else island.fitness.copy()
-        for t, v in zip(targets, fitness):
-            values[t] = v
-        population.fitness = values
+        targets = _ranked(island)[::-1][:len(fitness)]
+        rows = [(p, k) for p in packets for k in range(len(p[3]))]
+        for target, (packet, k), value in zip(targets, rows, fitness):
+            chromosomes, pools, enums = packet[0], packet[1], packet[2]
+            if len(chromosomes) and len(chromosomes[k]):
+                for c, v in enumerate(chromosomes[k]):
+                    population.put_chromosome(target, c, float(v))
+            for q, matrix in enumerate(pools):
+                population.put_pool(target, q, matrix[k])
+            for e, matrix in enumerate(enums):
+                population.put_enum(target, e, matrix[k])
+            population.put_fitness(target, value)
 
     def _breed(self, island):
         """Reproduce inside the island's generator state.  True when it was
