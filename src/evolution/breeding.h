@@ -63,11 +63,16 @@ struct BreedContext {
     PopulationView view;
     uint32_t n;                     /* population size */
     BreedSettings settings;
+    /* The bytes of one individual's scalar codes, worked out once per
+     * generation (the scalar mutation draws 8 per byte). */
+    uint32_t chromosomeBytes;
 };
 
 inline BreedContext MakeBreedContext(int p, const PopulationView &view) {
     const PopulationRecord &rec = CurrentRecord(p);
-    return BreedContext{p, &rec, view, rec.populationSize, GenerationSettings(rec)};
+    uint32_t bytes = 0;
+    for (uint32_t c = 0; c < rec.chromosomeCount; ++c) bytes += CodeBytes(view.curChromosomes[c].resolution);
+    return BreedContext{p, &rec, view, rec.populationSize, GenerationSettings(rec), bytes};
 }
 
 /* The routines of one path, so the generation step and the restart run
@@ -80,6 +85,11 @@ struct BreedingOperators {
     void (*prepareSelection)(const float *scaled, fast::Selection *sel);
     uint32_t (*selectParent)(const BreedContext &ctx, const fast::Selection &sel);
     void (*crossChromosomes)(const BreedContext &ctx, uint32_t k, uint32_t a, uint32_t b);
+    /* Offspring k's scalar codes from its previous occupant (individual k
+     * of the current generation) crossed with a and b: CopyScalars(k, k)
+     * then crossChromosomes, with the same draws and codes.  The step
+     * calls it in place of copying the occupant's scalar codes. */
+    void (*crossScalarsFromOccupant)(const BreedContext &ctx, uint32_t k, uint32_t a, uint32_t b);
     void (*mutateChromosomes)(const BreedContext &ctx, uint32_t k);
     void (*crossEnumChromosomes)(const BreedContext &ctx, uint32_t k, uint32_t a, uint32_t b);
     void (*mutateEnumChromosomes)(const BreedContext &ctx, uint32_t k);
@@ -90,8 +100,10 @@ extern const BreedingOperators kPlainOperators, kFastOperators;
 /* The fast twins unless the plain path is forced (fast::ForcePath). */
 const BreedingOperators &ActiveOperators();
 
-/* copy.cpp */
+/* copy.cpp: the whole individual, or its scalar codes, or the rest */
 void CopyIndividual(const BreedContext &ctx, uint32_t source, uint32_t destination);
+void CopyScalars(const BreedContext &ctx, uint32_t source, uint32_t destination);
+void CopyEnumsAndPools(const BreedContext &ctx, uint32_t source, uint32_t destination);
 void RepopulateFromBest(const BreedContext &ctx, uint32_t n, uint32_t chromosomeCount,
                         uint32_t enumCount, uint32_t poolCount, uint32_t seed);
 
@@ -112,6 +124,11 @@ void MutatePools(const BreedContext &ctx, uint32_t k);
 /* Their fast twins, on the path fast::ActivePath() names. */
 void CrossChromosomesFast(const BreedContext &ctx, uint32_t k, uint32_t a, uint32_t b);
 void MutateChromosomesFast(const BreedContext &ctx, uint32_t k);
+/* crossScalarsFromOccupant of each table: the plain one copies then
+ * crosses; the fast one writes each code once, the mix where the
+ * crossover fires and the occupant's code where it does not. */
+void CrossScalarsFromOccupant(const BreedContext &ctx, uint32_t k, uint32_t a, uint32_t b);
+void CrossScalarsFromOccupantFast(const BreedContext &ctx, uint32_t k, uint32_t a, uint32_t b);
 void CrossPoolsFast(const BreedContext &ctx, uint32_t k, uint32_t a, uint32_t b);
 void MutatePoolsFast(const BreedContext &ctx, uint32_t k);
 

@@ -5,7 +5,10 @@
  * one, which the operators then change in place.  Codes are copied bit for
  * bit through the current block's descriptors (both blocks hold the same
  * ones): scalar chromosomes, then enum chromosomes, then pools.  Fitness is
- * never copied.
+ * never copied.  The two halves are there on their own too: an offspring
+ * whose scalar crossover writes every scalar code itself (the fast table's
+ * crossScalarsFromOccupant) needs only the enum chromosomes and pools of
+ * the previous occupant copied.
  *
  * The restart rebuilds the next generation from one individual: an exact
  * copy at position 0, then N-1 copies mutated by the ordinary operators,
@@ -17,18 +20,27 @@
 
 #include "limits.h"
 #include "evolution/breeding.h"
+#include "genes/encoding.h"
 #include "population/descriptors.h"
 
 namespace tesmo {
 
-void CopyIndividual(const BreedContext &ctx, uint32_t s, uint32_t d) {
+void CopyScalars(const BreedContext &ctx, uint32_t s, uint32_t d) {
+    /* One code per scalar chromosome: a move of its fixed width, not a
+     * call (120 chromosomes cost a sixth of a generation as calls), with
+     * the bases in locals, which the byte stores cannot alias. */
+    const ChromosomeDescriptor *const chromosomes = ctx.view.curChromosomes;
+    const unsigned char *const cur = ctx.view.curBase;
+    unsigned char *const next = ctx.view.nextBase;
+    for (uint32_t c = 0, count = ctx.record->chromosomeCount; c < count; ++c) {
+        const uint32_t offset = chromosomes[c].dataOffset, w = CodeBytes(chromosomes[c].resolution);
+        StoreCode(next + offset + d * w, w, LoadCode(cur + offset + s * w, w));
+    }
+}
+
+void CopyEnumsAndPools(const BreedContext &ctx, uint32_t s, uint32_t d) {
     const PopulationRecord &r = *ctx.record;
     const PopulationView &v = ctx.view;
-    for (uint32_t c = 0; c < r.chromosomeCount; ++c) {
-        const ChromosomeDescriptor &cd = v.curChromosomes[c];
-        uint32_t w = CodeBytes(cd.resolution);
-        std::memcpy(v.nextBase + cd.dataOffset + d * w, v.curBase + cd.dataOffset + s * w, w);
-    }
     for (uint32_t e = 0; e < r.enumCount; ++e) {
         const EnumDescriptor &ed = v.curEnums[e];
         uint32_t bytes = 2u * ed.length;
@@ -41,6 +53,11 @@ void CopyIndividual(const BreedContext &ctx, uint32_t s, uint32_t d) {
         std::memcpy(v.nextBase + pd.dataOffset + d * bytes, v.curBase + pd.dataOffset + s * bytes,
                     bytes);
     }
+}
+
+void CopyIndividual(const BreedContext &ctx, uint32_t s, uint32_t d) {
+    CopyScalars(ctx, s, d);
+    CopyEnumsAndPools(ctx, s, d);
 }
 
 void RepopulateFromBest(const BreedContext &ctx, uint32_t n, uint32_t nc, uint32_t ne,

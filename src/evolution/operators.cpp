@@ -120,44 +120,136 @@ void MutatePools(const BreedContext &ctx, uint32_t k) {
 
 /* ---- Fast twins --------------------------------------------------------- */
 
-void CrossChromosomesFast(const BreedContext &ctx, uint32_t k, uint32_t a, uint32_t b) {
-    const PopulationView &v = ctx.view;
+namespace {
+
+/* Raw draws from batches of the path's kernel, read in place: Ahead(n)
+ * makes the next n draws (n <= kMargin) contiguous, Skip uses them.  A
+ * firing draw and the cut after it are read together and the position
+ * moves by one or two, so the random firing test is no branch. */
+class DrawWindow {
+public:
+    DrawWindow(fast::Path path, uint32_t state) : path_(path), base_(state), next_(0), size_(0) {}
+    const uint16_t *Ahead(uint32_t n) {
+        if (size_ - next_ < n) Slide();
+        return buffer_ + next_;
+    }
+    void Skip(uint32_t n) { next_ += n; }
+    uint32_t Next() {
+        const uint32_t r = *Ahead(1);
+        Skip(1);
+        return r;
+    }
+    uint32_t State() const { return AdvanceState(base_, next_); }
+
+private:
+    static constexpr uint32_t kBatch = 256, kMargin = 32;
+    /* The draws not yet used to the front, a batch after them. */
+    void Slide() {
+        const uint32_t left = size_ - next_;
+        base_ = AdvanceState(base_, next_);
+        std::memmove(buffer_, buffer_ + next_, 2u * left);
+        fast::RawDraws(path_, AdvanceState(base_, left), buffer_ + left, kBatch);
+        next_ = 0;
+        size_ = left + kBatch;
+    }
+    fast::Path path_;
+    uint32_t base_; /* state before buffer_[0] */
+    uint32_t next_, size_;
+    uint16_t buffer_[kBatch + kMargin];
+};
+
+/* A scalar code of a fixed width into slot: where fired (all ones) the
+ * mix of ca and cb at the cut, else old's code. */
+template <class Code>
+inline void CrossCode(unsigned char *slot, const unsigned char *old, const unsigned char *ca,
+                      const unsigned char *cb, uint32_t cut, uint32_t fired) {
+    constexpr uint32_t bits = 8 * sizeof(Code);
+    constexpr uint32_t full = bits == 32 ? 0xFFFFFFFFu : (1u << bits) - 1u;
+    const uint32_t m = (full << cut) & full;
+    Code x, y, o;
+    std::memcpy(&x, ca, sizeof(Code));
+    std::memcpy(&y, cb, sizeof(Code));
+    std::memcpy(&o, old, sizeof(Code));
+    const uint32_t mixed = ((uint32_t)x & ~m) | ((uint32_t)y & m);
+    const Code v = (Code)(o ^ ((o ^ mixed) & fired));
+    std::memcpy(slot, &v, sizeof(Code));
+}
+
+} // namespace
+
+/* The scalar crossover on the window's draws.  An unfired code keeps what
+ * the slot holds, or with FromOccupant takes the occupant's code, offspring
+ * k's in the current block, so the slot need not have been copied. */
+template <bool FromOccupant>
+static void CrossScalarsWith(const BreedContext &ctx, uint32_t k, uint32_t a, uint32_t b) {
+    /* Locals, not the context: every store below is through a byte
+     * pointer, which could alias the context's fields. */
+    const ChromosomeDescriptor *const chromosomes = ctx.view.curChromosomes;
+    const unsigned char *const cur = ctx.view.curBase;
+    unsigned char *const next = ctx.view.nextBase;
+    const uint32_t count = ctx.record->chromosomeCount;
     const int32_t limit = ctx.settings.crossover.limit;
-    fast::DrawReader draws(fast::ActivePath(), randomState);
-    for (uint32_t c = 0; c < ctx.record->chromosomeCount; ++c) {
-        if ((int32_t)draws.Next() > limit) continue;
-        const ChromosomeDescriptor &d = v.curChromosomes[c];
+    DrawWindow draws(fast::ActivePath(), randomState);
+    for (uint32_t c = 0; c < count; ++c) {
+        const ChromosomeDescriptor &d = chromosomes[c];
         const uint32_t w = CodeBytes(d.resolution);
-        const unsigned char *column = v.curBase + d.dataOffset;
-        uint32_t ca = LoadCode(column + a * w, w), cb = LoadCode(column + b * w, w);
-        uint32_t child;
+        const unsigned char *column = cur + d.dataOffset;
+        unsigned char *slot = next + d.dataOffset + k * w;
+        const unsigned char *old = FromOccupant ? column + k * w : slot;
         if (d.isInteger) {
-            child = CrossIntegerWith([&draws] { return draws.Next(); }, ca, cb, d);
-        } else {
-            /* BitPositionDraw from the reader. */
-            child = MixCodes(ca, cb, draws.Next() >> CutShift(w), 8 * w);
+            /* Retries draw as many cuts as the codes need: one draw at a
+             * time. */
+            if ((int32_t)draws.Next() > limit) {
+                if (FromOccupant) StoreCode(slot, w, LoadCode(old, w));
+                continue;
+            }
+            const uint32_t ca = LoadCode(column + a * w, w), cb = LoadCode(column + b * w, w);
+            StoreCode(slot, w, CrossIntegerWith([&draws] { return draws.Next(); }, ca, cb, d));
+            continue;
         }
-        StoreCode(v.nextBase + d.dataOffset + k * w, w, child);
+        /* The firing draw and, when it fires, the cut after it
+         * (BitPositionDraw from the window). */
+        const uint16_t *r = draws.Ahead(2);
+        const uint32_t fires = (int32_t)r[0] <= limit ? 1u : 0u;
+        draws.Skip(1 + fires);
+        const uint32_t cut = (uint32_t)r[1] >> CutShift(w), fired = 0u - fires;
+        if (w == 1) CrossCode<uint8_t>(slot, old, column + a, column + b, cut, fired);
+        else if (w == 2) CrossCode<uint16_t>(slot, old, column + 2 * a, column + 2 * b, cut, fired);
+        else CrossCode<uint32_t>(slot, old, column + 4 * a, column + 4 * b, cut, fired);
     }
     SeedRandom(draws.State());
 }
 
+void CrossChromosomesFast(const BreedContext &ctx, uint32_t k, uint32_t a, uint32_t b) {
+    CrossScalarsWith<false>(ctx, k, a, b);
+}
+
+void CrossScalarsFromOccupant(const BreedContext &ctx, uint32_t k, uint32_t a, uint32_t b) {
+    CopyScalars(ctx, k, k);
+    CrossChromosomes(ctx, k, a, b);
+}
+
+void CrossScalarsFromOccupantFast(const BreedContext &ctx, uint32_t k, uint32_t a, uint32_t b) {
+    CrossScalarsWith<true>(ctx, k, a, b);
+}
+
 void MutateChromosomesFast(const BreedContext &ctx, uint32_t k) {
-    const PopulationView &v = ctx.view;
+    /* Locals, not the context, as in the crossover. */
+    const ChromosomeDescriptor *const chromosomes = ctx.view.curChromosomes;
+    unsigned char *const next = ctx.view.nextBase;
     const uint32_t count = ctx.record->chromosomeCount;
     const int32_t limit = ctx.settings.mutation.limit;
     const fast::Path path = fast::ActivePath();
     /* The chromosomes' codes are one bit stream, chromosome 0 first, in
      * whole bytes: the firing bits are made a buffer at a time and each
      * code takes its bytes of them. */
-    uint32_t toDraw = 0;
-    for (uint32_t c = 0; c < count; ++c) toDraw += CodeBytes(v.curChromosomes[c].resolution);
+    uint32_t toDraw = ctx.chromosomeBytes;
     constexpr uint32_t kBuffer = 512;
     unsigned char flips[kBuffer];
     uint32_t have = 0, at = 0;
     uint32_t state = randomState;
     for (uint32_t c = 0; c < count; ++c) {
-        const ChromosomeDescriptor &d = v.curChromosomes[c];
+        const ChromosomeDescriptor &d = chromosomes[c];
         const uint32_t w = CodeBytes(d.resolution);
         if (at + w > have) {
             std::memmove(flips, flips + at, have - at);
@@ -170,11 +262,27 @@ void MutateChromosomesFast(const BreedContext &ctx, uint32_t k) {
             have += take;
             toDraw -= take;
         }
-        unsigned char *slot = v.nextBase + d.dataOffset + k * w;
-        uint32_t code = LoadCode(slot, w) ^ LoadCode(flips + at, w);
+        unsigned char *slot = next + d.dataOffset + k * w;
+        if (d.isInteger) {
+            uint32_t code = LoadCode(slot, w) ^ LoadCode(flips + at, w);
+            if (code > d.intSpan) code %= (uint32_t)d.intSpan + 1;
+            StoreCode(slot, w, code);
+        } else if (w == 1) {
+            *slot ^= flips[at];
+        } else if (w == 2) {
+            uint16_t x, f;
+            std::memcpy(&x, slot, 2);
+            std::memcpy(&f, flips + at, 2);
+            x ^= f;
+            std::memcpy(slot, &x, 2);
+        } else {
+            uint32_t x, f;
+            std::memcpy(&x, slot, 4);
+            std::memcpy(&f, flips + at, 4);
+            x ^= f;
+            std::memcpy(slot, &x, 4);
+        }
         at += w;
-        if (d.isInteger && code > d.intSpan) code %= (uint32_t)d.intSpan + 1;
-        StoreCode(slot, w, code);
     }
     SeedRandom(state);
 }

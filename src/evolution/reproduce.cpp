@@ -7,8 +7,9 @@
  * update the stagnation count, restart from the best when the population
  * has stagnated long enough, copy the elites and the diversity clone, scale
  * the fitness and total the wheel, then breed every remaining position:
- * copy the individual that held it, pick two parents, and cross and mutate
- * scalar chromosomes, enum chromosomes and pools in that order.  Messages
+ * copy the individual that held it (its scalar codes as the crossover
+ * writes them, crossScalarsFromOccupant), pick two parents, and cross and
+ * mutate scalar chromosomes, enum chromosomes and pools in that order.  Messages
  * are pumped once per position (or every k-th, SetPumpInterval), with the
  * population busy.
  *
@@ -71,14 +72,15 @@ static void RankInPlace(float *s, int32_t *index, uint32_t n, uint32_t elites, i
 static void PrepareNothing(const float *, fast::Selection *) {}
 
 const BreedingOperators kPlainOperators = {
-    RankInPlace,          PrepareNothing,        PickOnWheel, CrossChromosomes, MutateChromosomes,
-    CrossEnumChromosomes, MutateEnumChromosomes, CrossPools,  MutatePools,
+    RankInPlace,          PrepareNothing,        PickOnWheel,           CrossChromosomes,
+    CrossScalarsFromOccupant,                    MutateChromosomes,     CrossEnumChromosomes,
+    MutateEnumChromosomes,                       CrossPools,            MutatePools,
 };
 
 const BreedingOperators kFastOperators = {
     RankElitesFast,           fast::PrepareSelection,    PickOnKeys,     CrossChromosomesFast,
-    MutateChromosomesFast,    CrossEnumChromosomesFast,  MutateEnumChromosomesFast,
-    CrossPoolsFast,           MutatePoolsFast,
+    CrossScalarsFromOccupantFast,                        MutateChromosomesFast,
+    CrossEnumChromosomesFast, MutateEnumChromosomesFast, CrossPoolsFast, MutatePoolsFast,
 };
 
 const BreedingOperators &ActiveOperators() {
@@ -140,13 +142,19 @@ static StatusCode Generation(int p, const BreedContext &ctx) {
         op.prepareSelection(v.curFitness, &sel);
         PumpPoints pump;
         for (uint32_t k = first; k < n; ++k) {
-            CopyIndividual(ctx, k, k);
-            bool replace = elites == 0 ? !(UniformDraw() > gap) : true;
-            if (replace) {
+            /* The copy makes no draw, so it may follow the replacement
+             * draw: a kept individual is copied whole; a bred one has its
+             * occupant's enum chromosomes and pools copied, and its scalar
+             * codes written by the crossover from the occupant's. */
+            const bool replace = elites == 0 ? !(UniformDraw() > gap) : true;
+            if (!replace) {
+                CopyIndividual(ctx, k, k);
+            } else {
+                CopyEnumsAndPools(ctx, k, k);
                 uint32_t a = op.selectParent(ctx, sel);
                 uint32_t b = op.selectParent(ctx, sel);
                 if (rec.chromosomeCount) {
-                    op.crossChromosomes(ctx, k, a, b);
+                    op.crossScalarsFromOccupant(ctx, k, a, b);
                     op.mutateChromosomes(ctx, k);
                 }
                 if (rec.enumCount) {
