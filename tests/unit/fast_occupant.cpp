@@ -1,0 +1,76 @@
+/*
+ * fast_occupant.cpp - the scalar crossover that writes a bred offspring's
+ * codes from its previous occupant, as the generation step calls it: each
+ * table's crossScalarsFromOccupant against copying the occupant's scalar
+ * codes and crossing them in place (CopyScalars, then CrossChromosomes).
+ *
+ * The next block starts as garbage (what the last generation left there),
+ * so a code the fast routine failed to write would show.  Gene sets mix
+ * every code width and integer chromosomes (spans 0 and 65535 included);
+ * crossover probabilities include 0, 1 and the edges of the firing test.
+ */
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "check.h"
+#include "unit/breeding_fixture.h"
+#include "unit/fast_fixture.h"
+
+using namespace tesmo;
+using tesmo::fast::Path;
+
+TEST_CASE(scalar_crossover_from_the_occupant_equals_copy_then_cross) {
+    const uint32_t seed = 211;
+    CHECK_SEED(seed);
+    Rng rng(seed, 11);
+    const float probabilities[] = {0.0f, 1.0f, 0.8f, (float)(16384.0 / 32767.0), 0.3f};
+    int mismatches = 0;
+    for (int population = 0; population < 30; ++population) {
+        Fixture fx((int16_t)(4 + rng.Below(40)));
+        const uint32_t scalars = 1 + rng.Below(population < 15 ? 12 : 300);
+        for (uint32_t c = 0; c < scalars; ++c) {
+            switch (rng.Below(6)) {
+            case 0: fx.Chromosome(0, 1.5f, 0.5f, true); break;          /* span 0 */
+            case 1: fx.Chromosome(0, 32767.0f, -32768.0f, true); break; /* span 65535 */
+            case 2: fx.Chromosome(0, (float)(1 + rng.Below(3000)), -(float)rng.Below(300), true); break;
+            default: fx.Chromosome((int16_t)(1 + rng.Below(3)), 10.0f, -10.0f); break;
+            }
+        }
+        PopulationRecord &rec = CurrentRecord(fx.p);
+        Bred bred(fx.p);
+        const BreedContext &ctx = bred.ctx;
+        const uint32_t size = rec.blockSize;
+        for (int trial = 0; trial < 20; ++trial) {
+            rec.crossoverProbability = probabilities[rng.Below(5)];
+            bred.ctx.settings = GenerationSettings(rec);
+            const uint32_t k = rng.Below(ctx.n), a = rng.Below(ctx.n), b = rng.Below(ctx.n);
+            for (uint32_t i = 0; i < size; ++i) ctx.view.nextBase[i] = (unsigned char)rng.Next();
+            const uint32_t state = rng.Next();
+            std::vector<unsigned char> saved(ctx.view.nextBase, ctx.view.nextBase + size);
+            SeedRandom(state);
+            CopyScalars(ctx, k, k);
+            CrossChromosomes(ctx, k, a, b);
+            const uint32_t expectedState = randomState;
+            std::vector<unsigned char> expected(ctx.view.nextBase, ctx.view.nextBase + size);
+            for (const BreedingOperators *table : {&kPlainOperators, &kFastOperators}) {
+                for (Path path : FastPaths()) {
+                    fast::ForcePath(path);
+                    std::memcpy(ctx.view.nextBase, saved.data(), size);
+                    SeedRandom(state);
+                    table->crossScalarsFromOccupant(ctx, k, a, b);
+                    const bool same = randomState == expectedState &&
+                                      std::memcmp(expected.data(), ctx.view.nextBase, size) == 0;
+                    if (!same && mismatches++ < 10)
+                        std::printf("  %s table differs on path %d (population %d, trial %d)\n",
+                                    table == &kFastOperators ? "fast" : "plain", (int)path,
+                                    population, trial);
+                }
+            }
+            fast::ForcePath(fast::BestPath());
+        }
+    }
+    CHECK_EQ(mismatches, 0);
+}
+
+CHECK_MAIN()
