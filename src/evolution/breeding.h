@@ -94,6 +94,8 @@ struct BreedingOperators {
     void (*crossEnumChromosomes)(const BreedContext &ctx, uint32_t k, uint32_t a, uint32_t b);
     void (*mutateEnumChromosomes)(const BreedContext &ctx, uint32_t k);
     void (*crossPools)(const BreedContext &ctx, uint32_t k, uint32_t a, uint32_t b);
+    /* The same for pools: CopyPools(k, k) then crossPools. */
+    void (*crossPoolsFromOccupant)(const BreedContext &ctx, uint32_t k, uint32_t a, uint32_t b);
     void (*mutatePools)(const BreedContext &ctx, uint32_t k);
 };
 extern const BreedingOperators kPlainOperators, kFastOperators;
@@ -103,7 +105,8 @@ const BreedingOperators &ActiveOperators();
 /* copy.cpp: the whole individual, or its scalar codes, or the rest */
 void CopyIndividual(const BreedContext &ctx, uint32_t source, uint32_t destination);
 void CopyScalars(const BreedContext &ctx, uint32_t source, uint32_t destination);
-void CopyEnumsAndPools(const BreedContext &ctx, uint32_t source, uint32_t destination);
+void CopyEnums(const BreedContext &ctx, uint32_t source, uint32_t destination);
+void CopyPools(const BreedContext &ctx, uint32_t source, uint32_t destination);
 void RepopulateFromBest(const BreedContext &ctx, uint32_t n, uint32_t chromosomeCount,
                         uint32_t enumCount, uint32_t poolCount, uint32_t seed);
 
@@ -129,6 +132,8 @@ void MutateChromosomesFast(const BreedContext &ctx, uint32_t k);
  * crossover fires and the occupant's code where it does not. */
 void CrossScalarsFromOccupant(const BreedContext &ctx, uint32_t k, uint32_t a, uint32_t b);
 void CrossScalarsFromOccupantFast(const BreedContext &ctx, uint32_t k, uint32_t a, uint32_t b);
+void CrossPoolsFromOccupant(const BreedContext &ctx, uint32_t k, uint32_t a, uint32_t b);
+void CrossPoolsFromOccupantFast(const BreedContext &ctx, uint32_t k, uint32_t a, uint32_t b);
 void CrossPoolsFast(const BreedContext &ctx, uint32_t k, uint32_t a, uint32_t b);
 void MutatePoolsFast(const BreedContext &ctx, uint32_t k);
 

@@ -5,10 +5,10 @@
  * one, which the operators then change in place.  Codes are copied bit for
  * bit through the current block's descriptors (both blocks hold the same
  * ones): scalar chromosomes, then enum chromosomes, then pools.  Fitness is
- * never copied.  The two halves are there on their own too: an offspring
- * whose scalar crossover writes every scalar code itself (the fast table's
- * crossScalarsFromOccupant) needs only the enum chromosomes and pools of
- * the previous occupant copied.
+ * never copied.  Each family's copy is there on its own too: a bred
+ * offspring's scalar codes and pools are written by the tables'
+ * crossScalarsFromOccupant and crossPoolsFromOccupant, so only its enum
+ * chromosomes are copied from the previous occupant.
  *
  * The restart rebuilds the next generation from one individual: an exact
  * copy at position 0, then N-1 copies mutated by the ordinary operators,
@@ -38,7 +38,7 @@ void CopyScalars(const BreedContext &ctx, uint32_t s, uint32_t d) {
     }
 }
 
-void CopyEnumsAndPools(const BreedContext &ctx, uint32_t s, uint32_t d) {
+void CopyEnums(const BreedContext &ctx, uint32_t s, uint32_t d) {
     const PopulationRecord &r = *ctx.record;
     const PopulationView &v = ctx.view;
     for (uint32_t e = 0; e < r.enumCount; ++e) {
@@ -47,6 +47,11 @@ void CopyEnumsAndPools(const BreedContext &ctx, uint32_t s, uint32_t d) {
         std::memcpy(v.nextBase + ed.dataOffset + d * bytes, v.curBase + ed.dataOffset + s * bytes,
                     bytes);
     }
+}
+
+void CopyPools(const BreedContext &ctx, uint32_t s, uint32_t d) {
+    const PopulationRecord &r = *ctx.record;
+    const PopulationView &v = ctx.view;
     for (uint32_t q = 0; q < r.poolCount; ++q) {
         const PoolDescriptor &pd = v.curPools[q];
         uint32_t bytes = CodeBytes(pd.resolution) * (uint32_t)pd.elementCount;
@@ -57,7 +62,8 @@ void CopyEnumsAndPools(const BreedContext &ctx, uint32_t s, uint32_t d) {
 
 void CopyIndividual(const BreedContext &ctx, uint32_t s, uint32_t d) {
     CopyScalars(ctx, s, d);
-    CopyEnumsAndPools(ctx, s, d);
+    CopyEnums(ctx, s, d);
+    CopyPools(ctx, s, d);
 }
 
 void RepopulateFromBest(const BreedContext &ctx, uint32_t n, uint32_t nc, uint32_t ne,

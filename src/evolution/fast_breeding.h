@@ -44,11 +44,17 @@ inline Word CutDraws(Word fires, uint32_t carryIn, uint32_t *carryOut) {
 /* Pool crossover of count codes of codeBytes (1, 2, 4) bytes: per element
  * a firing draw against limit and, when it fires, a cut draw; the child's
  * code becomes the mix of a's and b's codes at the cut (bits below from a,
- * the rest from b), else stays.  Returns the state after the last draw. */
-uint32_t CrossRun(Path path, unsigned char *child, const unsigned char *a, const unsigned char *b,
-                  uint32_t count, uint32_t codeBytes, int32_t limit, uint32_t state);
-uint32_t CrossRunPortable(unsigned char *child, const unsigned char *a, const unsigned char *b,
-                          uint32_t count, uint32_t codeBytes, int32_t limit, uint32_t state);
+ * the rest from b), else old's code.  old is child itself (the child's
+ * codes stay where the crossover does not fire) or the previous
+ * occupant's codes in the current block, which then need no copy first;
+ * it either is child or does not overlap it.  Returns the state after the
+ * last draw. */
+uint32_t CrossRun(Path path, unsigned char *child, const unsigned char *old, const unsigned char *a,
+                  const unsigned char *b, uint32_t count, uint32_t codeBytes, int32_t limit,
+                  uint32_t state);
+uint32_t CrossRunPortable(unsigned char *child, const unsigned char *old, const unsigned char *a,
+                          const unsigned char *b, uint32_t count, uint32_t codeBytes, int32_t limit,
+                          uint32_t state);
 /* The same for up to kShortCrossRun elements, what CrossRun runs for
  * them: the at most 2 * count draws made at once (from the jump table,
  * or on the AVX2 path four or eight registers of lanes), then the walk.
@@ -58,16 +64,19 @@ uint32_t CrossRunPortable(unsigned char *child, const unsigned char *a, const un
  * state after the run's last draw. */
 constexpr uint32_t kShortCrossRun = 32;
 static_assert(2 * kShortCrossRun <= 64, "a short run's draws fit one 64-bit word");
-uint32_t CrossRunShort(unsigned char *child, const unsigned char *a, const unsigned char *b,
-                       uint32_t count, uint32_t codeBytes, int32_t limit, uint32_t state);
-uint32_t CrossShortWalk(unsigned char *child, const unsigned char *a, const unsigned char *b,
-                        uint32_t count, uint32_t codeBytes, const uint16_t *raw, uint64_t fires,
-                        uint32_t state);
+uint32_t CrossRunShort(unsigned char *child, const unsigned char *old, const unsigned char *a,
+                       const unsigned char *b, uint32_t count, uint32_t codeBytes, int32_t limit,
+                       uint32_t state);
+uint32_t CrossShortWalk(unsigned char *child, const unsigned char *old, const unsigned char *a,
+                        const unsigned char *b, uint32_t count, uint32_t codeBytes,
+                        const uint16_t *raw, uint64_t fires, uint32_t state);
 #if TESMO_AVX2_PATH
-uint32_t CrossRunAvx2(unsigned char *child, const unsigned char *a, const unsigned char *b,
-                      uint32_t count, uint32_t codeBytes, int32_t limit, uint32_t state);
-uint32_t CrossRunShortAvx2(unsigned char *child, const unsigned char *a, const unsigned char *b,
-                           uint32_t count, uint32_t codeBytes, int32_t limit, uint32_t state);
+uint32_t CrossRunAvx2(unsigned char *child, const unsigned char *old, const unsigned char *a,
+                      const unsigned char *b, uint32_t count, uint32_t codeBytes, int32_t limit,
+                      uint32_t state);
+uint32_t CrossRunShortAvx2(unsigned char *child, const unsigned char *old, const unsigned char *a,
+                           const unsigned char *b, uint32_t count, uint32_t codeBytes,
+                           int32_t limit, uint32_t state);
 #endif
 
 /* Parent selection without the scan.  The plain scan returns the first i

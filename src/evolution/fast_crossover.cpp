@@ -23,10 +23,11 @@ namespace tesmo::fast {
 /* The walk for one code width and draw source: fixed-size loads and
  * stores, no call. */
 template <class Code, class Draws>
-static uint32_t CrossWalk(unsigned char *child, const unsigned char *a, const unsigned char *b,
-                          uint32_t count, int32_t limit, Draws &draws) {
+static uint32_t CrossWalk(unsigned char *child, const unsigned char *old, const unsigned char *a,
+                          const unsigned char *b, uint32_t count, int32_t limit, Draws &draws) {
     constexpr uint32_t bits = 8 * sizeof(Code);
     constexpr uint32_t shift = CutShift(sizeof(Code));
+    if (old != child) std::memcpy(child, old, count * sizeof(Code));
     for (uint32_t j = 0; j < count; ++j) {
         if ((int32_t)draws.Next() > limit) continue;
         const uint32_t cut = draws.Next() >> shift;
@@ -39,18 +40,13 @@ static uint32_t CrossWalk(unsigned char *child, const unsigned char *a, const un
     return draws.State();
 }
 
-template <class Draws>
-static uint32_t CrossWalkAny(unsigned char *child, const unsigned char *a, const unsigned char *b,
-                             uint32_t count, uint32_t codeBytes, int32_t limit, Draws &draws) {
-    if (codeBytes == 1) return CrossWalk<uint8_t>(child, a, b, count, limit, draws);
-    if (codeBytes == 2) return CrossWalk<uint16_t>(child, a, b, count, limit, draws);
-    return CrossWalk<uint32_t>(child, a, b, count, limit, draws);
-}
-
-uint32_t CrossRunPortable(unsigned char *child, const unsigned char *a, const unsigned char *b,
-                          uint32_t count, uint32_t codeBytes, int32_t limit, uint32_t state) {
+uint32_t CrossRunPortable(unsigned char *child, const unsigned char *old, const unsigned char *a,
+                          const unsigned char *b, uint32_t count, uint32_t codeBytes, int32_t limit,
+                          uint32_t state) {
     DrawReader draws(Path::Portable, state);
-    return CrossWalkAny(child, a, b, count, codeBytes, limit, draws);
+    if (codeBytes == 1) return CrossWalk<uint8_t>(child, old, a, b, count, limit, draws);
+    if (codeBytes == 2) return CrossWalk<uint16_t>(child, old, a, b, count, limit, draws);
+    return CrossWalk<uint32_t>(child, old, a, b, count, limit, draws);
 }
 
 /* The short run's walk for one code width and firing word: the chain
@@ -58,8 +54,9 @@ uint32_t CrossRunPortable(unsigned char *child, const unsigned char *a, const un
  * not a cut, found by clearing the lowest bit; and its mix is a select,
  * not a branch (the firing test goes either way at random). */
 template <class Code, class Word>
-static uint32_t ShortWalk(unsigned char *child, const unsigned char *a, const unsigned char *b,
-                          uint32_t count, const uint16_t *raw, Word fires, uint32_t state) {
+static uint32_t ShortWalk(unsigned char *child, const unsigned char *old, const unsigned char *a,
+                          const unsigned char *b, uint32_t count, const uint16_t *raw, Word fires,
+                          uint32_t state) {
     constexpr uint32_t bits = 8 * sizeof(Code);
     constexpr uint32_t shift = CutShift(sizeof(Code));
     constexpr uint32_t full = bits == 32 ? 0xFFFFFFFFu : (1u << bits) - 1u;
@@ -74,12 +71,12 @@ static uint32_t ShortWalk(unsigned char *child, const unsigned char *a, const un
         const uint32_t fired = 0u - (uint32_t)((fires >> d) & 1u);
         /* The element's cut: the draw after a firing one (d + 1 < 2 count). */
         const uint32_t m = (full << (raw[d + 1] >> shift)) & full;
-        Code ca, cb, old;
+        Code ca, cb, o;
         std::memcpy(&ca, a + j * sizeof(Code), sizeof(Code));
         std::memcpy(&cb, b + j * sizeof(Code), sizeof(Code));
-        std::memcpy(&old, child + j * sizeof(Code), sizeof(Code));
+        std::memcpy(&o, old + j * sizeof(Code), sizeof(Code));
         const uint32_t mixed = ((uint32_t)ca & ~m) | ((uint32_t)cb & m);
-        const Code v = (Code)(old ^ ((old ^ mixed) & fired));
+        const Code v = (Code)(o ^ ((o ^ mixed) & fired));
         std::memcpy(child + j * sizeof(Code), &v, sizeof(Code));
     }
     /* The last element's firing draw, and its cut when it fired. */
@@ -89,23 +86,26 @@ static uint32_t ShortWalk(unsigned char *child, const unsigned char *a, const un
 /* A word of 32 firing bits covers up to 16 elements: cheaper on i686,
  * where a 64-bit word is two registers. */
 template <class Code>
-static uint32_t ShortWalkOf(unsigned char *child, const unsigned char *a, const unsigned char *b,
-                            uint32_t count, const uint16_t *raw, uint64_t fires, uint32_t state) {
-    if (count <= 16) return ShortWalk<Code, uint32_t>(child, a, b, count, raw, (uint32_t)fires, state);
-    return ShortWalk<Code, uint64_t>(child, a, b, count, raw, fires, state);
+static uint32_t ShortWalkOf(unsigned char *child, const unsigned char *old, const unsigned char *a,
+                            const unsigned char *b, uint32_t count, const uint16_t *raw,
+                            uint64_t fires, uint32_t state) {
+    if (count <= 16)
+        return ShortWalk<Code, uint32_t>(child, old, a, b, count, raw, (uint32_t)fires, state);
+    return ShortWalk<Code, uint64_t>(child, old, a, b, count, raw, fires, state);
 }
 
-uint32_t CrossShortWalk(unsigned char *child, const unsigned char *a, const unsigned char *b,
-                        uint32_t count, uint32_t codeBytes, const uint16_t *raw, uint64_t fires,
-                        uint32_t state) {
+uint32_t CrossShortWalk(unsigned char *child, const unsigned char *old, const unsigned char *a,
+                        const unsigned char *b, uint32_t count, uint32_t codeBytes,
+                        const uint16_t *raw, uint64_t fires, uint32_t state) {
     if (count == 0) return state;
-    if (codeBytes == 1) return ShortWalkOf<uint8_t>(child, a, b, count, raw, fires, state);
-    if (codeBytes == 2) return ShortWalkOf<uint16_t>(child, a, b, count, raw, fires, state);
-    return ShortWalkOf<uint32_t>(child, a, b, count, raw, fires, state);
+    if (codeBytes == 1) return ShortWalkOf<uint8_t>(child, old, a, b, count, raw, fires, state);
+    if (codeBytes == 2) return ShortWalkOf<uint16_t>(child, old, a, b, count, raw, fires, state);
+    return ShortWalkOf<uint32_t>(child, old, a, b, count, raw, fires, state);
 }
 
-uint32_t CrossRunShort(unsigned char *child, const unsigned char *a, const unsigned char *b,
-                       uint32_t count, uint32_t codeBytes, int32_t limit, uint32_t state) {
+uint32_t CrossRunShort(unsigned char *child, const unsigned char *old, const unsigned char *a,
+                       const unsigned char *b, uint32_t count, uint32_t codeBytes, int32_t limit,
+                       uint32_t state) {
     /* Every draw the run can take, two per element at most, from the jump
      * table: independent multiply-adds instead of the generator's chain. */
     uint16_t raw[2 * kShortCrossRun];
@@ -114,19 +114,21 @@ uint32_t CrossRunShort(unsigned char *child, const unsigned char *a, const unsig
         raw[i] = (uint16_t)RawOfState(kJumps.small[i + 1].Apply(state));
         fires |= (uint64_t)((int32_t)raw[i] <= limit) << i;
     }
-    return CrossShortWalk(child, a, b, count, codeBytes, raw, fires, state);
+    return CrossShortWalk(child, old, a, b, count, codeBytes, raw, fires, state);
 }
 
-uint32_t CrossRun(Path path, unsigned char *child, const unsigned char *a, const unsigned char *b,
-                  uint32_t count, uint32_t codeBytes, int32_t limit, uint32_t state) {
+uint32_t CrossRun(Path path, unsigned char *child, const unsigned char *old, const unsigned char *a,
+                  const unsigned char *b, uint32_t count, uint32_t codeBytes, int32_t limit,
+                  uint32_t state) {
 #if TESMO_AVX2_PATH
     if (path == Path::Avx2)
-        return count <= kShortCrossRun ? CrossRunShortAvx2(child, a, b, count, codeBytes, limit, state)
-                                       : CrossRunAvx2(child, a, b, count, codeBytes, limit, state);
+        return count <= kShortCrossRun
+                   ? CrossRunShortAvx2(child, old, a, b, count, codeBytes, limit, state)
+                   : CrossRunAvx2(child, old, a, b, count, codeBytes, limit, state);
 #endif
-    if (count <= kShortCrossRun) return CrossRunShort(child, a, b, count, codeBytes, limit, state);
+    if (count <= kShortCrossRun) return CrossRunShort(child, old, a, b, count, codeBytes, limit, state);
     (void)path;
-    return CrossRunPortable(child, a, b, count, codeBytes, limit, state);
+    return CrossRunPortable(child, old, a, b, count, codeBytes, limit, state);
 }
 
 } // namespace tesmo::fast

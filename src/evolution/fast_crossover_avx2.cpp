@@ -61,12 +61,15 @@ struct MaskBytes {
 };
 constexpr MaskBytes kMasks{};
 
-/* One element from its byte: bit 7 set leaves the child alone.  Fixed
- * widths, so the copies are plain moves. */
+/* One element from its byte: bit 7 set gives old's code.  Fixed widths,
+ * so the copies are plain moves. */
 template <class Code>
-inline void MixOneOf(unsigned char *child, const unsigned char *a, const unsigned char *b,
-                     unsigned char e) {
-    if (e & 0x80u) return;
+inline void MixOneOf(unsigned char *child, const unsigned char *old, const unsigned char *a,
+                     const unsigned char *b, unsigned char e) {
+    if (e & 0x80u) {
+        if (old != child) std::memcpy(child, old, sizeof(Code));
+        return;
+    }
     constexpr uint32_t bits = 8 * sizeof(Code);
     constexpr uint32_t full = bits == 32 ? 0xFFFFFFFFu : (1u << bits) - 1u;
     const uint32_t m = (full << e) & full;
@@ -77,14 +80,14 @@ inline void MixOneOf(unsigned char *child, const unsigned char *a, const unsigne
     std::memcpy(child, &v, sizeof(Code));
 }
 
-inline void MixOne(unsigned char *child, const unsigned char *a, const unsigned char *b,
-                   unsigned char e, uint32_t codeBytes) {
-    if (codeBytes == 1) MixOneOf<uint8_t>(child, a, b, e);
-    else if (codeBytes == 2) MixOneOf<uint16_t>(child, a, b, e);
-    else MixOneOf<uint32_t>(child, a, b, e);
+inline void MixOne(unsigned char *child, const unsigned char *old, const unsigned char *a,
+                   const unsigned char *b, unsigned char e, uint32_t codeBytes) {
+    if (codeBytes == 1) MixOneOf<uint8_t>(child, old, a, b, e);
+    else if (codeBytes == 2) MixOneOf<uint16_t>(child, old, a, b, e);
+    else MixOneOf<uint32_t>(child, old, a, b, e);
 }
 
-/* child = child where not fired, else a below the cut and b from it. */
+/* old where not fired, else a below the cut and b from it. */
 TESMO_AVX2 inline __m256i Blend(__m256i old, __m256i a, __m256i b, __m256i takeB, __m256i fired) {
     __m256i mix = _mm256_xor_si256(a, _mm256_and_si256(_mm256_xor_si256(a, b), takeB));
     return _mm256_xor_si256(old, _mm256_and_si256(_mm256_xor_si256(old, mix), fired));
@@ -92,7 +95,7 @@ TESMO_AVX2 inline __m256i Blend(__m256i old, __m256i a, __m256i b, __m256i takeB
 
 /* Mix the whole vectors' worth of the m elements whose bytes are e;
  * returns how many were mixed (the rest wait for more bytes). */
-TESMO_AVX2 uint32_t MixVectors(unsigned char *child, const unsigned char *a,
+TESMO_AVX2 uint32_t MixVectors(unsigned char *child, const unsigned char *old, const unsigned char *a,
                                const unsigned char *b, const unsigned char *e, uint32_t m,
                                uint32_t codeBytes) {
     const __m256i none = _mm256_set1_epi8(-1);
@@ -113,7 +116,7 @@ TESMO_AVX2 uint32_t MixVectors(unsigned char *child, const unsigned char *a,
             const __m256i fired = _mm256_cmpgt_epi16(unfired16, e16);
             const __m256i va = _mm256_loadu_si256((const __m256i *)(a + 2 * j));
             const __m256i vb = _mm256_loadu_si256((const __m256i *)(b + 2 * j));
-            const __m256i vo = _mm256_loadu_si256((const __m256i *)(child + 2 * j));
+            const __m256i vo = _mm256_loadu_si256((const __m256i *)(old + 2 * j));
             const __m256i mix = _mm256_xor_si256(vb, _mm256_and_si256(_mm256_xor_si256(va, vb), keepA));
             _mm256_storeu_si256((__m256i *)(child + 2 * j), _mm256_blendv_epi8(vo, mix, fired));
         }
@@ -125,7 +128,7 @@ TESMO_AVX2 uint32_t MixVectors(unsigned char *child, const unsigned char *a,
             __m256i fired = _mm256_cmpgt_epi8(ev, none);
             __m256i va = _mm256_loadu_si256((const __m256i *)(a + j));
             __m256i vb = _mm256_loadu_si256((const __m256i *)(b + j));
-            __m256i vo = _mm256_loadu_si256((const __m256i *)(child + j));
+            __m256i vo = _mm256_loadu_si256((const __m256i *)(old + j));
             _mm256_storeu_si256((__m256i *)(child + j), Blend(vo, va, vb, takeB, fired));
         }
     } else {
@@ -137,7 +140,7 @@ TESMO_AVX2 uint32_t MixVectors(unsigned char *child, const unsigned char *a,
             __m256i fired = _mm256_cmpgt_epi32(cut, none);
             __m256i va = _mm256_loadu_si256((const __m256i *)(a + 4 * j));
             __m256i vb = _mm256_loadu_si256((const __m256i *)(b + 4 * j));
-            __m256i vo = _mm256_loadu_si256((const __m256i *)(child + 4 * j));
+            __m256i vo = _mm256_loadu_si256((const __m256i *)(old + 4 * j));
             _mm256_storeu_si256((__m256i *)(child + 4 * j), Blend(vo, va, vb, takeB, fired));
         }
     }
@@ -220,11 +223,11 @@ TESMO_AVX2 inline bool TakeGroup(const __m256i *bytes, GroupWord unfired, uint32
 /* The end of a chunk: mixes the waiting elements into the child, whole
  * vectors of them, and moves the fewer than 32 left to the front; at the
  * run's end mixes those too. */
-TESMO_AVX2 inline void MixChunk(unsigned char *child, const unsigned char *a, const unsigned char *b,
-                                uint32_t codeBytes, unsigned char *elementBytes, RunCursor &run,
-                                bool last) {
+TESMO_AVX2 inline void MixChunk(unsigned char *child, const unsigned char *old, const unsigned char *a,
+                                const unsigned char *b, uint32_t codeBytes, unsigned char *elementBytes,
+                                RunCursor &run, bool last) {
     const uint32_t o = run.first * codeBytes;
-    const uint32_t done = MixVectors(child + o, a + o, b + o, elementBytes, run.pending, codeBytes);
+    const uint32_t done = MixVectors(child + o, old + o, a + o, b + o, elementBytes, run.pending, codeBytes);
     run.first += done;
     run.pending -= done;
     _mm256_storeu_si256((__m256i *)elementBytes,
@@ -232,7 +235,7 @@ TESMO_AVX2 inline void MixChunk(unsigned char *child, const unsigned char *a, co
     if (!last) return;
     for (uint32_t k = 0; k < run.pending; ++k) {
         const uint32_t at = (run.first + k) * codeBytes;
-        MixOne(child + at, a + at, b + at, elementBytes[k], codeBytes);
+        MixOne(child + at, old + at, a + at, b + at, elementBytes[k], codeBytes);
     }
 }
 
@@ -257,9 +260,9 @@ TESMO_AVX2 inline void NextRaw(__m256i *x, __m256i stepA, __m256i stepC, __m256i
 /* A short run (up to kShortCrossRun elements): its at most 64 draws from
  * the batch kernel, their firing bits from one compare per 16, and the
  * walk that every path shares. */
-TESMO_AVX2 uint32_t CrossRunShortAvx2(unsigned char *child, const unsigned char *a,
-                                      const unsigned char *b, uint32_t count, uint32_t codeBytes,
-                                      int32_t limit, uint32_t state) {
+TESMO_AVX2 uint32_t CrossRunShortAvx2(unsigned char *child, const unsigned char *old,
+                                      const unsigned char *a, const unsigned char *b, uint32_t count,
+                                      uint32_t codeBytes, int32_t limit, uint32_t state) {
     if (count == 0) return state;
     alignas(32) uint16_t raw[2 * kShortCrossRun];
     const uint32_t draws = (2 * count + 31) & ~31u;
@@ -275,13 +278,13 @@ TESMO_AVX2 uint32_t CrossRunShortAvx2(unsigned char *child, const unsigned char 
             _mm256_packs_epi16(_mm256_cmpgt_epi16(r0, limit16), _mm256_cmpgt_epi16(r1, limit16)), 0xD8);
         fires |= (uint64_t)(uint32_t)~_mm256_movemask_epi8(above) << h;
     }
-    return CrossShortWalk(child, a, b, count, codeBytes, raw, fires, state);
+    return CrossShortWalk(child, old, a, b, count, codeBytes, raw, fires, state);
 }
 
 #if defined(__i386__)
-TESMO_AVX2 uint32_t CrossRunAvx2(unsigned char *child, const unsigned char *a,
-                                 const unsigned char *b, uint32_t count, uint32_t codeBytes,
-                                 int32_t limit, uint32_t state) {
+TESMO_AVX2 uint32_t CrossRunAvx2(unsigned char *child, const unsigned char *old,
+                                 const unsigned char *a, const unsigned char *b, uint32_t count,
+                                 uint32_t codeBytes, int32_t limit, uint32_t state) {
     if (count == 0) return state;
     constexpr uint32_t kChunk = 256;
     /* raw[i] is draw i of the chunk, for i up to 32 past it: the last
@@ -318,7 +321,7 @@ TESMO_AVX2 uint32_t CrossRunAvx2(unsigned char *child, const unsigned char *a,
             }
             last = TakeGroup(bytes, unfired, w, count, run, elementBytes, &consumed);
         }
-        MixChunk(child, a, b, codeBytes, elementBytes, run, last);
+        MixChunk(child, old, a, b, codeBytes, elementBytes, run, last);
         if (last) return AdvanceState(s, consumed);
         /* The next chunk: its first 32 draws are this one's lookahead. */
         _mm256_store_si256((__m256i *)raw, _mm256_load_si256((const __m256i *)(raw + kChunk)));
@@ -328,9 +331,9 @@ TESMO_AVX2 uint32_t CrossRunAvx2(unsigned char *child, const unsigned char *a,
 }
 
 #else
-TESMO_AVX2 uint32_t CrossRunAvx2(unsigned char *child, const unsigned char *a,
-                                 const unsigned char *b, uint32_t count, uint32_t codeBytes,
-                                 int32_t limit, uint32_t state) {
+TESMO_AVX2 uint32_t CrossRunAvx2(unsigned char *child, const unsigned char *old,
+                                 const unsigned char *a, const unsigned char *b, uint32_t count,
+                                 uint32_t codeBytes, int32_t limit, uint32_t state) {
     if (count == 0) return state;
     /* The draws are made in registers, 32 ahead of the group that uses
      * them, so a chunk only bounds the element bytes that wait for the
@@ -378,7 +381,7 @@ TESMO_AVX2 uint32_t CrossRunAvx2(unsigned char *child, const unsigned char *a,
             }
             last = TakeGroup(bytes, unfired, w, count, run, elementBytes, &consumed);
         }
-        MixChunk(child, a, b, codeBytes, elementBytes, run, last);
+        MixChunk(child, old, a, b, codeBytes, elementBytes, run, last);
         if (last) return AdvanceState(s, consumed);
     }
 }

@@ -287,7 +287,9 @@ void MutateChromosomesFast(const BreedContext &ctx, uint32_t k) {
     SeedRandom(state);
 }
 
-void CrossPoolsFast(const BreedContext &ctx, uint32_t k, uint32_t a, uint32_t b) {
+/* Pool crossover on the path's kernels; FromOccupant as for the scalars. */
+template <bool FromOccupant>
+static void CrossPoolsWith(const BreedContext &ctx, uint32_t k, uint32_t a, uint32_t b) {
     const PopulationView &v = ctx.view;
     const int32_t limit = ctx.settings.crossover.limit;
     const fast::Path path = fast::ActivePath();
@@ -296,12 +298,26 @@ void CrossPoolsFast(const BreedContext &ctx, uint32_t k, uint32_t a, uint32_t b)
         const PoolDescriptor &d = v.curPools[q];
         const uint32_t w = CodeBytes(d.resolution);
         const uint32_t stride = w * (uint32_t)d.elementCount;
-        state = fast::CrossRun(path, v.nextBase + d.dataOffset + k * stride,
-                               v.curBase + d.dataOffset + a * stride,
+        unsigned char *child = v.nextBase + d.dataOffset + k * stride;
+        const unsigned char *old = FromOccupant ? v.curBase + d.dataOffset + k * stride : child;
+        state = fast::CrossRun(path, child, old, v.curBase + d.dataOffset + a * stride,
                                v.curBase + d.dataOffset + b * stride, (uint32_t)d.elementCount, w,
                                limit, state);
     }
     SeedRandom(state);
+}
+
+void CrossPoolsFast(const BreedContext &ctx, uint32_t k, uint32_t a, uint32_t b) {
+    CrossPoolsWith<false>(ctx, k, a, b);
+}
+
+void CrossPoolsFromOccupant(const BreedContext &ctx, uint32_t k, uint32_t a, uint32_t b) {
+    CopyPools(ctx, k, k);
+    CrossPools(ctx, k, a, b);
+}
+
+void CrossPoolsFromOccupantFast(const BreedContext &ctx, uint32_t k, uint32_t a, uint32_t b) {
+    CrossPoolsWith<true>(ctx, k, a, b);
 }
 
 void MutatePoolsFast(const BreedContext &ctx, uint32_t k) {

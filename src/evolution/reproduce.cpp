@@ -7,8 +7,8 @@
  * update the stagnation count, restart from the best when the population
  * has stagnated long enough, copy the elites and the diversity clone, scale
  * the fitness and total the wheel, then breed every remaining position:
- * copy the individual that held it (its scalar codes as the crossover
- * writes them, crossScalarsFromOccupant), pick two parents, and cross and
+ * copy the individual that held it (its scalar codes and pools as the
+ * crossover writes them, cross...FromOccupant), pick two parents, and cross and
  * mutate scalar chromosomes, enum chromosomes and pools in that order.  Messages
  * are pumped once per position (or every k-th, SetPumpInterval), with the
  * population busy.
@@ -74,13 +74,15 @@ static void PrepareNothing(const float *, fast::Selection *) {}
 const BreedingOperators kPlainOperators = {
     RankInPlace,          PrepareNothing,        PickOnWheel,           CrossChromosomes,
     CrossScalarsFromOccupant,                    MutateChromosomes,     CrossEnumChromosomes,
-    MutateEnumChromosomes,                       CrossPools,            MutatePools,
+    MutateEnumChromosomes,                       CrossPools,            CrossPoolsFromOccupant,
+    MutatePools,
 };
 
 const BreedingOperators kFastOperators = {
     RankElitesFast,           fast::PrepareSelection,    PickOnKeys,     CrossChromosomesFast,
     CrossScalarsFromOccupantFast,                        MutateChromosomesFast,
-    CrossEnumChromosomesFast, MutateEnumChromosomesFast, CrossPoolsFast, MutatePoolsFast,
+    CrossEnumChromosomesFast, MutateEnumChromosomesFast, CrossPoolsFast,
+    CrossPoolsFromOccupantFast,                          MutatePoolsFast,
 };
 
 const BreedingOperators &ActiveOperators() {
@@ -144,13 +146,13 @@ static StatusCode Generation(int p, const BreedContext &ctx) {
         for (uint32_t k = first; k < n; ++k) {
             /* The copy makes no draw, so it may follow the replacement
              * draw: a kept individual is copied whole; a bred one has its
-             * occupant's enum chromosomes and pools copied, and its scalar
-             * codes written by the crossover from the occupant's. */
+             * occupant's enum chromosomes copied, and its scalar codes and
+             * pools written by the crossover from the occupant's. */
             const bool replace = elites == 0 ? !(UniformDraw() > gap) : true;
             if (!replace) {
                 CopyIndividual(ctx, k, k);
             } else {
-                CopyEnumsAndPools(ctx, k, k);
+                CopyEnums(ctx, k, k);
                 uint32_t a = op.selectParent(ctx, sel);
                 uint32_t b = op.selectParent(ctx, sel);
                 if (rec.chromosomeCount) {
@@ -162,7 +164,7 @@ static StatusCode Generation(int p, const BreedContext &ctx) {
                     op.mutateEnumChromosomes(ctx, k);
                 }
                 if (rec.poolCount) {
-                    op.crossPools(ctx, k, a, b);
+                    op.crossPoolsFromOccupant(ctx, k, a, b);
                     op.mutatePools(ctx, k);
                 }
             }

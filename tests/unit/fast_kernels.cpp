@@ -275,27 +275,47 @@ TEST_CASE(pool_crossover_run_on_every_path) {
                 uint32_t mixed = MixCodes(ca, cb, BitPositionDraw(bits), bits);
                 std::memcpy(expected.data() + j * w, &mixed, w);
             }
-            /* The dispatcher (short runs go to CrossRunShort on every
-             * path), the path's own kernel at every length, and the short
-             * run's kernel where it serves. */
-            std::vector<unsigned char> direct = child, shortRun = child;
-            uint32_t end = fast::CrossRun(path, child.data(), a.data(), b.data(), count, w,
-                                          ChanceLimit(p), s);
+            /* The dispatcher in place (short runs go to CrossRunShort on
+             * every path); the path's own kernel at every length, and the
+             * short run's kernel where it serves, from the child's codes
+             * into another buffer of garbage, as from a previous occupant
+             * (only the count codes are compared there). */
+            const std::vector<unsigned char> occupant = child;
+            std::vector<unsigned char> direct(child.size()), shortRun(child.size());
+            for (auto &x : direct) x = (unsigned char)rng.Next();
+            for (auto &x : shortRun) x = (unsigned char)rng.Next();
+            const auto same = [&](const std::vector<unsigned char> &v) {
+                return std::memcmp(v.data(), expected.data(), count * w) == 0;
+            };
+            uint32_t end = fast::CrossRun(path, child.data(), child.data(), a.data(), b.data(), count,
+                                          w, ChanceLimit(p), s);
             CHECK_EQ(end, randomState);
             CHECK(child == expected);
 #if TESMO_AVX2_PATH
             end = path == Path::Avx2
-                      ? fast::CrossRunAvx2(direct.data(), a.data(), b.data(), count, w, ChanceLimit(p), s)
-                      : fast::CrossRunPortable(direct.data(), a.data(), b.data(), count, w, ChanceLimit(p), s);
+                      ? fast::CrossRunAvx2(direct.data(), occupant.data(), a.data(), b.data(), count, w,
+                                           ChanceLimit(p), s)
+                      : fast::CrossRunPortable(direct.data(), occupant.data(), a.data(), b.data(), count,
+                                               w, ChanceLimit(p), s);
 #else
-            end = fast::CrossRunPortable(direct.data(), a.data(), b.data(), count, w, ChanceLimit(p), s);
+            end = fast::CrossRunPortable(direct.data(), occupant.data(), a.data(), b.data(), count, w,
+                                         ChanceLimit(p), s);
 #endif
             CHECK_EQ(end, randomState);
-            CHECK(direct == expected);
+            CHECK(same(direct));
             if (count <= fast::kShortCrossRun) {
-                end = fast::CrossRunShort(shortRun.data(), a.data(), b.data(), count, w, ChanceLimit(p), s);
+#if TESMO_AVX2_PATH
+                end = path == Path::Avx2
+                          ? fast::CrossRunShortAvx2(shortRun.data(), occupant.data(), a.data(), b.data(),
+                                                    count, w, ChanceLimit(p), s)
+                          : fast::CrossRunShort(shortRun.data(), occupant.data(), a.data(), b.data(),
+                                                count, w, ChanceLimit(p), s);
+#else
+                end = fast::CrossRunShort(shortRun.data(), occupant.data(), a.data(), b.data(), count,
+                                          w, ChanceLimit(p), s);
+#endif
                 CHECK_EQ(end, randomState);
-                CHECK(shortRun == expected);
+                CHECK(same(shortRun));
             }
         }
     }

@@ -1,13 +1,15 @@
 /*
- * fast_occupant.cpp - the scalar crossover that writes a bred offspring's
- * codes from its previous occupant, as the generation step calls it: each
- * table's crossScalarsFromOccupant against copying the occupant's scalar
- * codes and crossing them in place (CopyScalars, then CrossChromosomes).
+ * fast_occupant.cpp - the crossovers that write a bred offspring's codes
+ * from its previous occupant, as the generation step calls them: each
+ * table's crossScalarsFromOccupant and crossPoolsFromOccupant against
+ * copying the occupant's codes and crossing them in place (CopyScalars
+ * then CrossChromosomes; CopyPools then CrossPools).
  *
  * The next block starts as garbage (what the last generation left there),
- * so a code the fast routine failed to write would show.  Gene sets mix
- * every code width and integer chromosomes (spans 0 and 65535 included);
- * crossover probabilities include 0, 1 and the edges of the firing test.
+ * so a code a routine failed to write would show.  Gene sets mix every
+ * code width, integer chromosomes (spans 0 and 65535 included) and pools
+ * short and long (either side of the short run's 32 elements); crossover
+ * probabilities include 0, 1 and the edges of the firing test.
  */
 #include <cstdio>
 #include <cstring>
@@ -20,7 +22,7 @@
 using namespace tesmo;
 using tesmo::fast::Path;
 
-TEST_CASE(scalar_crossover_from_the_occupant_equals_copy_then_cross) {
+TEST_CASE(crossover_from_the_occupant_equals_copy_then_cross) {
     const uint32_t seed = 211;
     CHECK_SEED(seed);
     Rng rng(seed, 11);
@@ -28,7 +30,7 @@ TEST_CASE(scalar_crossover_from_the_occupant_equals_copy_then_cross) {
     int mismatches = 0;
     for (int population = 0; population < 30; ++population) {
         Fixture fx((int16_t)(4 + rng.Below(40)));
-        const uint32_t scalars = 1 + rng.Below(population < 15 ? 12 : 300);
+        const uint32_t scalars = rng.Below(population < 15 ? 12 : 300), pools = rng.Below(3);
         for (uint32_t c = 0; c < scalars; ++c) {
             switch (rng.Below(6)) {
             case 0: fx.Chromosome(0, 1.5f, 0.5f, true); break;          /* span 0 */
@@ -37,6 +39,8 @@ TEST_CASE(scalar_crossover_from_the_occupant_equals_copy_then_cross) {
             default: fx.Chromosome((int16_t)(1 + rng.Below(3)), 10.0f, -10.0f); break;
             }
         }
+        for (uint32_t q = 0; q < pools; ++q)
+            fx.Pool((int16_t)(1 + rng.Below(rng.Below(2) ? 40 : 700)), (int16_t)(1 + rng.Below(3)));
         PopulationRecord &rec = CurrentRecord(fx.p);
         Bred bred(fx.p);
         const BreedContext &ctx = bred.ctx;
@@ -48,23 +52,36 @@ TEST_CASE(scalar_crossover_from_the_occupant_equals_copy_then_cross) {
             for (uint32_t i = 0; i < size; ++i) ctx.view.nextBase[i] = (unsigned char)rng.Next();
             const uint32_t state = rng.Next();
             std::vector<unsigned char> saved(ctx.view.nextBase, ctx.view.nextBase + size);
-            SeedRandom(state);
-            CopyScalars(ctx, k, k);
-            CrossChromosomes(ctx, k, a, b);
-            const uint32_t expectedState = randomState;
-            std::vector<unsigned char> expected(ctx.view.nextBase, ctx.view.nextBase + size);
-            for (const BreedingOperators *table : {&kPlainOperators, &kFastOperators}) {
-                for (Path path : FastPaths()) {
-                    fast::ForcePath(path);
-                    std::memcpy(ctx.view.nextBase, saved.data(), size);
-                    SeedRandom(state);
-                    table->crossScalarsFromOccupant(ctx, k, a, b);
-                    const bool same = randomState == expectedState &&
-                                      std::memcmp(expected.data(), ctx.view.nextBase, size) == 0;
-                    if (!same && mismatches++ < 10)
-                        std::printf("  %s table differs on path %d (population %d, trial %d)\n",
-                                    table == &kFastOperators ? "fast" : "plain", (int)path,
-                                    population, trial);
+            struct Twin {
+                const char *name;
+                void (*copy)(const BreedContext &, uint32_t, uint32_t);
+                void (*cross)(const BreedContext &, uint32_t, uint32_t, uint32_t);
+                void (*const BreedingOperators::*entry)(const BreedContext &, uint32_t, uint32_t, uint32_t);
+            };
+            const Twin twins[] = {
+                {"scalars", CopyScalars, CrossChromosomes, &BreedingOperators::crossScalarsFromOccupant},
+                {"pools", CopyPools, CrossPools, &BreedingOperators::crossPoolsFromOccupant},
+            };
+            for (const Twin &twin : twins) {
+                std::memcpy(ctx.view.nextBase, saved.data(), size);
+                SeedRandom(state);
+                twin.copy(ctx, k, k);
+                twin.cross(ctx, k, a, b);
+                const uint32_t expectedState = randomState;
+                std::vector<unsigned char> expected(ctx.view.nextBase, ctx.view.nextBase + size);
+                for (const BreedingOperators *table : {&kPlainOperators, &kFastOperators}) {
+                    for (Path path : FastPaths()) {
+                        fast::ForcePath(path);
+                        std::memcpy(ctx.view.nextBase, saved.data(), size);
+                        SeedRandom(state);
+                        (table->*twin.entry)(ctx, k, a, b);
+                        const bool same = randomState == expectedState &&
+                                          std::memcmp(expected.data(), ctx.view.nextBase, size) == 0;
+                        if (!same && mismatches++ < 10)
+                            std::printf("  %s, %s table differs on path %d (population %d, trial %d)\n",
+                                        twin.name, table == &kFastOperators ? "fast" : "plain",
+                                        (int)path, population, trial);
+                    }
                 }
             }
             fast::ForcePath(fast::BestPath());
