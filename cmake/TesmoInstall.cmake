@@ -8,7 +8,9 @@
 #                  package (find_package(tesmo32) gives tesmo32::tesmo32) and
 #                  the pkg-config file tesmo32.pc
 #   documentation  docs/*.md and the guide's pictures, the VBA module and its
-#                  example, the licence
+#                  examples, the licence; in the Windows package also the
+#                  example hosts and the Python package's sources, so that
+#                  every file the docs name is in the archive
 #   python         the Python binding (Linux), see below
 #
 # On Linux the layout is the usual one under the prefix (include/, lib/,
@@ -25,8 +27,11 @@
 #             lib/pkgconfig/tesmo32.pc
 #     win64/  the same for 64-bit Windows
 #     docs/   api.md  hosts.md  guide.md  format.md  images/ (the guide's pictures)
-#     vba/    TESMO32.bas  CircleTour.bas  Checkpoint.bas
+#     bindings/vba/TESMO32.bas  bindings/python/ (README.md, tesmo32/)
+#     examples/  c/ recipes/ vba/ python/ hosts/ demo/ data/: the sources
 #
+# The shared files keep their paths in the source tree, so a path in the
+# docs names the same file in a checkout and in the archive.
 # tests/tools/check-package.cmake lists and checks the archive.
 #
 # cpack run in one Windows build tree alone makes the same archive with that
@@ -38,7 +43,7 @@ include(CMakePackageConfigHelpers)
 set(TESMO_CMAKE_INSTALL_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/tesmo32)
 if(WIN32)
     set(TESMO_DOC_INSTALL_DIR docs)
-    set(TESMO_VBA_INSTALL_DIR vba)
+    set(TESMO_VBA_INSTALL_DIR bindings/vba)
 else()
     set(TESMO_DOC_INSTALL_DIR ${CMAKE_INSTALL_DOCDIR})
     set(TESMO_VBA_INSTALL_DIR ${CMAKE_INSTALL_DATADIR}/tesmo32/vba)
@@ -128,10 +133,29 @@ install(FILES ${PROJECT_SOURCE_DIR}/docs/api.md ${PROJECT_SOURCE_DIR}/docs/hosts
 install(FILES ${PROJECT_SOURCE_DIR}/docs/images/guide-logbook.png
         ${PROJECT_SOURCE_DIR}/docs/images/guide-tour.png
     DESTINATION ${TESMO_DOC_INSTALL_DIR}/images COMPONENT documentation)
-install(FILES ${PROJECT_SOURCE_DIR}/bindings/vba/TESMO32.bas
-        ${PROJECT_SOURCE_DIR}/examples/vba/CircleTour.bas
-        ${PROJECT_SOURCE_DIR}/examples/vba/Checkpoint.bas
-    DESTINATION ${TESMO_VBA_INSTALL_DIR} COMPONENT documentation)
+if(WIN32)
+    install(FILES ${PROJECT_SOURCE_DIR}/bindings/vba/TESMO32.bas
+        DESTINATION ${TESMO_VBA_INSTALL_DIR} COMPONENT documentation)
+    # The example hosts as sources (their CMake files build them inside
+    # this project only), with their data.
+    install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/
+        DESTINATION examples COMPONENT documentation
+        PATTERN CMakeLists.txt EXCLUDE
+        PATTERN *.cmake EXCLUDE
+        PATTERN *-expected.txt EXCLUDE
+        PATTERN __pycache__ EXCLUDE)
+    # The Python package runs on Windows too (TESMO32_LIBRARY names the DLL).
+    install(FILES ${PROJECT_SOURCE_DIR}/bindings/python/README.md
+        DESTINATION bindings/python COMPONENT documentation)
+    install(DIRECTORY ${PROJECT_SOURCE_DIR}/bindings/python/tesmo32
+        DESTINATION bindings/python COMPONENT documentation
+        FILES_MATCHING PATTERN "*.py" PATTERN "__pycache__" EXCLUDE)
+else()
+    install(FILES ${PROJECT_SOURCE_DIR}/bindings/vba/TESMO32.bas
+            ${PROJECT_SOURCE_DIR}/examples/vba/CircleTour.bas
+            ${PROJECT_SOURCE_DIR}/examples/vba/Checkpoint.bas
+        DESTINATION ${TESMO_VBA_INSTALL_DIR} COMPONENT documentation)
+endif()
 # The Windows package opens with its own README: what is in it, and a quick
 # start from copying the DLL to calling it from VBA.
 if(WIN32)

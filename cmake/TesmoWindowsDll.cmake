@@ -8,6 +8,7 @@
 #     product version, description, copyright;
 #   - no debug sections or symbol table in the shipped build: the runtime
 #     linked in statically brings its own, which no host can use;
+#   - no time stamp, so that builds of the same sources are identical;
 #   - lib/TESMO32.lib, an MSVC-style import library made by llvm-dlltool
 #     from the .def.  On 32-bit Windows its symbols are the decorated
 #     _Name@bytes that a __stdcall caller references, and each imports the
@@ -29,6 +30,9 @@ configure_file(${CMAKE_CURRENT_LIST_DIR}/tesmo32.rc.in ${CMAKE_BINARY_DIR}/tesmo
 target_sources(tesmo32 PRIVATE ${CMAKE_BINARY_DIR}/tesmo32.rc)
 
 target_link_options(tesmo32 PRIVATE $<$<CONFIG:Release,MinSizeRel>:-s>)
+# No link time in the PE header: the same sources give the same DLL bytes,
+# so two builds of the Windows package can be compared byte for byte.
+target_link_options(tesmo32 PRIVATE -Wl,--no-insert-timestamp)
 
 find_program(TESMO_LLVM_DLLTOOL
     NAMES llvm-dlltool llvm-dlltool-16 llvm-dlltool-15 llvm-dlltool-14)

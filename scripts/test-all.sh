@@ -255,10 +255,12 @@ if [ "${status[win32]:-}" = passed ] && [ "${status[win64]:-}" = passed ]; then
             -DWORK="$PWD/build/package/check" \
             -DLLVM_NM="$(command -v llvm-nm || command -v llvm-nm-14)" \
             -DLLVM_READOBJ="$(command -v llvm-readobj || command -v llvm-readobj-14)" \
-            -P tests/tools/check-package.cmake; then
-        package_note="passed   the ZIP holds and passes everything it promises"
+            -DWINE="$(command -v wine)" -DWINE_PREFIX_ROOT="$PWD/build" \
+            -P tests/tools/check-package.cmake \
+        && bash tests/tools/check-reproducible.sh -j "$jobs"; then
+        package_note="passed   the ZIP holds and passes everything it promises, and builds to the same bytes elsewhere"
     else
-        package_note="failed   scripts/package-windows.sh or tests/tools/check-package.cmake"
+        package_note="failed   scripts/package-windows.sh, tests/tools/check-package.cmake or check-reproducible.sh"
         failed=1
     fi
 fi

@@ -3,6 +3,12 @@
 #include <stdio.h>
 #include <tesmo32.h>
 
+/* On 32-bit Windows the CMake package gives GCC and clang consumers SSE
+ * arithmetic, as the library's own (tesmo32Config.cmake). */
+#if defined(_WIN32) && !defined(_WIN64) && defined(__GNUC__) && !defined(__SSE2_MATH__)
+#error "find_package(tesmo32) did not give this 32-bit consumer -msse2 -mfpmath=sse"
+#endif
+
 int main(void) {
     int16_t population, size = 20, chromosome = 0, resolution = 2, integer = 0, i, best;
     int16_t seed = 3, selector = 3, bytes = 0;
