@@ -19,7 +19,8 @@
  * The same --seed prints the same output on every platform.  The library
  * promises the same populations for the same calls; the host keeps its own
  * side exact as well: its arithmetic is plain IEEE (see problems.c) and
- * every number is printed with an explicit precision.
+ * every number is printed with an explicit precision.  What differs from
+ * run to run, the time each problem took, goes to stderr.
  */
 #if defined(__MINGW32__) && !defined(__USE_MINGW_ANSI_STDIO)
 #  define __USE_MINGW_ANSI_STDIO 1 /* printf rounds as the C standard says */
@@ -33,6 +34,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <time.h>
 
 #ifdef _WIN32
 #  include <io.h>
@@ -92,6 +94,7 @@ static int run(const Problem *problem, int slot, Options *options) {
     double *curve = malloc(sizeof *curve * (size_t)(limit + 1));
     float last_best = 0.0f;
     char line[200];
+    clock_t started = clock();
 
     if (!curve) {
         fprintf(stderr, "%s: out of memory\n", program);
@@ -176,6 +179,10 @@ static int run(const Problem *problem, int slot, Options *options) {
     printf(line, problem->name, reached ? problem->optimum : best_objective, g, distance);
     printf(", %d restart%s\n", restarts, restarts == 1 ? "" : "s");
     fflush(stdout);
+    /* The time on stderr: stdout stays the same text for the same seed
+     * everywhere, which the tests compare. */
+    fprintf(stderr, "  (%s took %.2f s)\n", problem->name,
+            (double)(clock() - started) / CLOCKS_PER_SEC);
 
     if (options->svg) {
         if (problem == &problems[TOUR]) {
@@ -248,6 +255,13 @@ static void usage(void) {
            "  --checkpoint FILE put the run aside in FILE every %d generations\n"
            "  --resume FILE     take up the run put aside in FILE (its options with it)\n"
            "  --help            show this help\n"
+           "Each problem prints, every few generations, the best and the mean of its\n"
+           "objective and the distance: how far the best is from the known optimum\n"
+           "(the problem is solved when it is within the problem's tolerance).  A\n"
+           "restart: when the best has not improved for some generations (the\n"
+           "extinction threshold), the library keeps the best individual and replaces\n"
+           "the rest with its mutated copies; each problem's last line counts them.\n"
+           "How long each problem took goes to stderr.\n"
            "The same seed prints the same output on every platform.\n",
            program, CHECKPOINT_EVERY);
 }
