@@ -1,11 +1,20 @@
 /*
- * calls.h - the exported operations by value, for tests that make many
- * calls with literal arguments.  Each wrapper passes its arguments by
- * address, as a host does, and returns the operation's status; it is named
- * after the operation, in namespace call: call::MakePopulation(0, 4).
+ * calls.h - every exported operation by value, for tests that make many
+ * calls with literal arguments: call::MakePopulation(0, 4) in place of two
+ * locals and ::MakePopulation(&p, &n).
  *
- * Also here: Digest, the 64-bit FNV-1a hash that the golden and fast-path
- * tests fold statuses and values into.
+ * One helper, call::ByValue, does it for every operation of the header
+ * (the list the build generates, tesmo32_exports.h): each argument is given
+ * as the value of an input (copied, and its copy's address passed, as a
+ * host does), as a pointer of the parameter's own type (an output, passed
+ * through), or as a braced list or vector for an array input.  The call
+ * returns the operation's status.  Outputs are never hidden: a value
+ * given where the library writes is written to the copy and lost, so a
+ * test that reads an output passes its address.
+ *
+ * Also here: the setters with bit-pattern floats (call::bits), and
+ * Digest, the 64-bit FNV-1a hash that the golden and fast-path tests fold
+ * statuses and values into.
  */
 #ifndef TESMO_TEST_CALLS_H
 #define TESMO_TEST_CALLS_H
@@ -13,75 +22,73 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
+#include <type_traits>
 #include <vector>
 
 #include "tesmo32.h"
+#include "tesmo32_exports.h"
 
 namespace call {
 
-inline int16_t MakePopulation(int16_t p, int16_t n) { return ::MakePopulation(&p, &n); }
-inline int16_t KillPopulation(int16_t p) { return ::KillPopulation(&p); }
-inline int16_t SetGenSeed(int16_t seed) { return ::SetGenSeed(&seed); }
+/* One argument of a parameter T * (T may be const): a value, an address
+ * of T, or an array.  It lives until the call's statement ends, so the
+ * address it hands over stays valid during the call. */
+template <class T> class Arg {
+    using Value = std::remove_const_t<T>;
 
-inline int16_t MakeChromosome(int16_t p, int16_t c, int16_t res, float hi, float lo,
-                              int16_t integer) {
-    return ::MakeChromosome(&p, &c, &res, &hi, &lo, &integer);
-}
-inline int16_t GetChromosome(int16_t p, int16_t i, int16_t c, float *v) {
-    return ::GetChromosome(&p, &i, &c, v);
-}
-inline int16_t PutChromosome(int16_t p, int16_t i, int16_t c, float v) {
-    return ::PutChromosome(&p, &i, &c, &v);
-}
+public:
+    Arg(Value v) : value_(v), at_(&value_) {}
+    template <class Q>
+        requires(std::is_same_v<Q, T *> || std::is_same_v<Q, Value *> || std::is_null_pointer_v<Q>)
+    Arg(Q address) : at_(address) {}
+    Arg(std::initializer_list<Value> array) : array_(array), at_(array_.data()) {}
+    Arg(const std::vector<Value> &array) : array_(array), at_(array_.data()) {}
+    Arg(const Arg &) = delete;
+    Arg &operator=(const Arg &) = delete;
+    T *At() const { return at_; }
 
-inline int16_t MakeChromosomePool(int16_t p, int16_t q, int16_t count, int16_t res, float hi,
-                                  float lo) {
-    return ::MakeChromosomePool(&p, &q, &count, &res, &hi, &lo);
-}
-inline int16_t GetChromosomePool(int16_t p, int16_t i, int16_t q, float *v) {
-    return ::GetChromosomePool(&p, &i, &q, v);
-}
-inline int16_t PutChromosomePool(int16_t p, int16_t i, int16_t q, std::vector<float> v) {
-    return ::PutChromosomePool(&p, &i, &q, v.data());
-}
+private:
+    Value value_{};
+    std::vector<Value> array_;
+    T *at_;
+};
 
-inline int16_t MakeEnumChromosome(int16_t p, int16_t e, uint16_t values, int16_t length,
-                                  int16_t kind) {
-    return ::MakeEnumChromosome(&p, &e, &values, &length, &kind);
-}
-inline int16_t GetEnumChromosome(int16_t p, int16_t i, int16_t e, uint16_t *v) {
-    return ::GetEnumChromosome(&p, &i, &e, v);
-}
-inline int16_t PutEnumChromosome(int16_t p, int16_t i, int16_t e, std::vector<uint16_t> v) {
-    return ::PutEnumChromosome(&p, &i, &e, v.data());
-}
-inline int16_t GetEnumChromosomeParm(int16_t p, int16_t e, uint16_t *values, uint16_t *length) {
-    return ::GetEnumChromosomeParm(&p, &e, values, length);
-}
+/* An operation of the interface, called with Arg arguments. */
+template <class F> struct ByValue;
+template <class... P> struct ByValue<int16_t(TESMO_CALL *)(P *...)> {
+    int16_t(TESMO_CALL *op)(P *...);
+    int16_t operator()(Arg<P>... args) const { return op(args.At()...); }
+};
+/* An operation with an argument that is not an address (SetMessageHook's
+ * function) is called as it is. */
+template <class R, class... P> struct ByValue<R(TESMO_CALL *)(P...)> {
+    R(TESMO_CALL *op)(P...);
+    R operator()(P... args) const { return op(args...); }
+};
+
+#define TESMO_CALL_BY_VALUE(name, argc) inline constexpr ByValue<decltype(&::name)> name{&::name};
+TESMO_EXPORTS(TESMO_CALL_BY_VALUE)
+#undef TESMO_CALL_BY_VALUE
 
 /* The setters with their float arguments as bit patterns, so that NaN
  * payloads and both zeros arrive exactly as written. */
 namespace bits {
 inline float Float(uint32_t b) { float f; std::memcpy(&f, &b, 4); return f; }
 inline int16_t SetStrategy(int16_t p, int16_t s, uint32_t gap, uint32_t scaling) {
-    float g = Float(gap), c = Float(scaling);
-    return ::SetStrategy(&p, &s, &g, &c);
+    return call::SetStrategy(p, s, Float(gap), Float(scaling));
 }
 inline int16_t SetOperators(int16_t p, int16_t k, uint32_t cross, uint32_t mut) {
-    float c = Float(cross), m = Float(mut);
-    return ::SetOperators(&p, &k, &c, &m);
+    return call::SetOperators(p, k, Float(cross), Float(mut));
 }
 inline int16_t SetEnumOperators(int16_t p, int16_t k, uint32_t cross, uint32_t mut) {
-    float c = Float(cross), m = Float(mut);
-    return ::SetEnumOperators(&p, &k, &c, &m);
+    return call::SetEnumOperators(p, k, Float(cross), Float(mut));
 }
 inline int16_t SetDiversity(int16_t p, uint32_t prob, uint32_t amp) {
-    float a = Float(prob), b = Float(amp);
-    return ::SetDiversity(&p, &a, &b);
+    return call::SetDiversity(p, Float(prob), Float(amp));
 }
 inline int16_t SetExtinction(int16_t p, int16_t t, uint32_t rate) {
-    float r = Float(rate);
-    return ::SetExtinction(&p, &t, &r);
+    return call::SetExtinction(p, t, Float(rate));
 }
 } // namespace bits
 
