@@ -203,8 +203,15 @@ class Processes(Checks):
         want = reference("tour", "full")
         with tempfile.TemporaryDirectory() as folder:
             path = os.path.join(folder, "islands.run")
-            self.assertSameRun(run("tour", "full", checkpoint=path, checkpoint_every=10), want)
+            self.assertSameRun(run("tour", "full", checkpoint=path, checkpoint_every=10,
+                                   host_data=b"round 7"), want)
             # The last checkpoint is after 20 generations bred.
+            saved = islands.read_checkpoint(path)
+            self.assertEqual((saved.generations, saved.host_data, len(saved.images)),
+                             (20, b"round 7", 6))
+            self.assertEqual(list(saved.logbook), list(want.logbook)[:20])
+            self.assertEqual(saved.logbook.islands, [book[:20] for book in want.logbook.islands])
+            self.assertEqual(saved.parameters["topology"], "full")
             self.assertSameRun(run("tour", "full", resume=path), want)
             with concurrent.futures.ProcessPoolExecutor(3) as executor:
                 self.assertSameRun(run("tour", "full", executor, resume=path), want)

@@ -33,6 +33,7 @@ text with every island's state, the logbooks and the stop rules' counters;
 resume= takes it up on any placement.
 """
 
+import base64
 import collections
 import json
 import math
@@ -51,7 +52,7 @@ from .runner import Logbook, Record
 from .statuses import StatusCannotScale, TesmoError
 
 __all__ = ["evolve", "IslandsResult", "Best", "IslandsLogbook", "IslandsError",
-           "IslandGroup", "initial_state"]
+           "IslandGroup", "initial_state", "read_checkpoint", "Checkpoint"]
 
 TOPOLOGIES = ("ring", "full")
 
@@ -475,6 +476,27 @@ def _write_checkpoint(path, images, state, data):
     write_atomically(path, body + struct.pack("<I", zlib.crc32(body)))
 
 
+#: What read_checkpoint finds in an island run's checkpoint: the run's
+#: parameters (islands, interval, migrants, topology, seed), the
+#: generations bred, every island's image and generator state in island
+#: order, the logbook (an IslandsLogbook) and the host's bytes.
+Checkpoint = collections.namedtuple(
+    "Checkpoint", "parameters generations images states logbook host_data")
+
+
+def read_checkpoint(path):
+    """An island run's checkpoint, as a Checkpoint; a file that is not one
+    raises ValueError.  Loads nothing: Population.load takes the images."""
+    images, record = _read_checkpoint(path)
+    return Checkpoint(record["parameters"], record["bred"], images, record["states"],
+                      _logbook_of(record), base64.b64decode(record["host_data"]))
+
+
+def _logbook_of(record):
+    return IslandsLogbook([Record(*r) for r in record["logbook"]],
+                          [[Record(*r) for r in book] for book in record["island_logbooks"]])
+
+
 def _read_checkpoint(path):
     """(images in island order, the JSON record) of an island checkpoint."""
     with open(path, "rb") as f:
@@ -514,7 +536,8 @@ def _sources(j, count, topology):
 def evolve(make_island, fitness, islands=4, interval=10, migrants=1, topology="ring",
            executor=None, seed=0, generations=100, target=None, patience=None,
            time_limit=None, callback=None, checkpoint=None, checkpoint_every=None,
-           checkpoint_seconds=None, resume=None, progress=None, put_genes=False):
+           checkpoint_seconds=None, resume=None, host_data=b"", progress=None,
+           put_genes=False):
     """Run `islands` islands for up to `generations` generations.
 
     make_island(i): a module-level function returning island i's Population
@@ -537,7 +560,9 @@ def evolve(make_island, fitness, islands=4, interval=10, migrants=1, topology="r
     checkpoint (a path) is written every checkpoint_every generations and/or
     checkpoint_seconds seconds, after breeding; resume=path takes a run up
     from it on this call's placement (generations counts from the run's
-    start).  progress: a line on stderr, by default when it is a terminal.
+    start).  host_data: the host's own bytes, kept in every checkpoint
+    (read_checkpoint gives them back; a resume keeps the checkpoint's
+    unless given new ones).  progress: a line on stderr, by default when it is a terminal.
     Returns an IslandsResult.
     """
     count, interval, migrants = int(islands), int(interval), int(migrants)
@@ -550,6 +575,7 @@ def evolve(make_island, fitness, islands=4, interval=10, migrants=1, topology="r
     if not -32768 <= int(seed) <= 32767:
         raise ValueError("seed must be a 16-bit signed number")
     seed = int(seed)
+    host_data = bytes(host_data)
     if progress is None:
         progress = sys.stderr.isatty()
     started = time.monotonic()
@@ -567,8 +593,9 @@ def evolve(make_island, fitness, islands=4, interval=10, migrants=1, topology="r
                                  % (resume, name, record["parameters"][name], value))
         saved = {i: (images[i], record["states"][i]) for i in range(count)}
         bred = record["bred"]
-        logbook = IslandsLogbook([Record(*r) for r in record["logbook"]],
-                                 [[Record(*r) for r in book] for book in record["island_logbooks"]])
+        logbook = _logbook_of(record)
+        if host_data == b"":
+            host_data = base64.b64decode(record["host_data"])
         best_seen, improved_at = record["best_seen"], record["improved_at"]
 
     def spec(block):
@@ -602,6 +629,7 @@ def evolve(make_island, fitness, islands=4, interval=10, migrants=1, topology="r
                                       "island_logbooks": [[list(r) for r in book]
                                                           for book in logbook.islands],
                                       "best_seen": best_seen, "improved_at": improved_at,
+                                      "host_data": base64.b64encode(host_data).decode("ascii"),
                                   }).encode("utf-8"))
                 last_checkpoint = time.monotonic()
             if breed and all(merged["stuck"].values()):
