@@ -15,8 +15,8 @@
  * (1, ..., 1), summed in double precision).  Island K alone restarts after
  * 2 generations without progress.  The program prints the overall best every
  * 10 generations, and at the end the digest: the CRC-32 of every island's
- * final image in island order, which the tests compare with the Python
- * runner's.  Exits 0 on success, 1 on a refused call, 2 on a bad flag.
+ * final image, less its own closing CRC, in island order, which the tests
+ * compare with the Python runner's.  Exits 0 on success, 1 on a refused call, 2 on a bad flag.
  */
 #include <math.h>
 #include <stdint.h>
@@ -230,8 +230,11 @@ static uint32_t Crc32(uint32_t crc, const uint8_t *buffer, size_t length) {
     return ~crc;
 }
 
-/* The digest of the run: the CRC-32 of every island's image, in island
- * order, as one string of bytes. */
+/* The digest of the run: the CRC-32 of every island's image in island
+ * order, as one string of bytes, each without its last four bytes: an
+ * image ends with its own CRC-32, and a CRC run over its own CRC ends in
+ * the same constant for every content (0x2144DF1C), so with them the
+ * digest would tell only the images' lengths apart. */
 static uint32_t Digest(const Settings *s, Island *islands) {
     uint32_t crc = 0;
     int i;
@@ -242,7 +245,7 @@ static uint32_t Digest(const Settings *s, Island *islands) {
         image = malloc((size_t)bytes);
         if (!image) exit(1);
         Check(SavePopulation(&islands[i].number, image, &bytes), "SavePopulation");
-        crc = Crc32(crc, image, (size_t)bytes);
+        crc = Crc32(crc, image, (size_t)bytes - 4);
         free(image);
     }
     return crc;

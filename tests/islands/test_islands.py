@@ -299,8 +299,19 @@ class CHost(unittest.TestCase):
                     [os.environ["TESMO_ISLANDS_EXAMPLE"], "--genome", genome, "--topology",
                      topology, "--interval", "4", "--generations", "24"],
                     check=True, capture_output=True, text=True).stdout
-                digest = "digest %08x" % zlib.crc32(b"".join(reference(genome, topology).images))
+                # Each image less its own CRC (see islands.c's Digest).
+                images = reference(genome, topology).images
+                digest = "digest %08x" % zlib.crc32(b"".join(image[:-4] for image in images))
                 self.assertIn("generations after 24 generations; " + digest, out)
+        # The digest tells contents apart: the tour run with another seed
+        # has images of the same lengths, and another digest.
+        images = reference("tour", "ring").images
+        digest = "digest %08x" % zlib.crc32(b"".join(image[:-4] for image in images))
+        other = subprocess.run([os.environ["TESMO_ISLANDS_EXAMPLE"], "--interval", "4",
+                                "--generations", "24", "--seed", "43"],
+                               check=True, capture_output=True, text=True).stdout
+        self.assertIn("digest", other)
+        self.assertNotIn(digest, other)
 
 
 if __name__ == "__main__":
