@@ -359,19 +359,22 @@ class Genes;
  * population (or Genes) it is used on. */
 class ScalarGene {
 public:
+    /* A handle of no population, refused by all of them. */
+    ScalarGene() noexcept = default;
     int number() const noexcept { return number_; }
 
 private:
     friend class Population;
     friend class Genes;
     ScalarGene(std::uint64_t owner, int number) noexcept : owner_(owner), number_(number) {}
-    std::uint64_t owner_;
-    int number_;
+    std::uint64_t owner_ = 0;
+    int number_ = -1;
 };
 
 /* A chromosome pool: number and element count. */
 class PoolGene {
 public:
+    PoolGene() noexcept = default;
     int number() const noexcept { return number_; }
     int length() const noexcept { return length_; }
 
@@ -380,13 +383,14 @@ private:
     friend class Genes;
     PoolGene(std::uint64_t owner, int number, int length) noexcept
         : owner_(owner), number_(number), length_(length) {}
-    std::uint64_t owner_;
-    int number_, length_;
+    std::uint64_t owner_ = 0;
+    int number_ = -1, length_ = 0;
 };
 
 /* An enum chromosome: number, value count and length. */
 class EnumGene {
 public:
+    EnumGene() noexcept = default;
     int number() const noexcept { return number_; }
     int length() const noexcept { return length_; }
     int value_count() const noexcept { return value_count_; }
@@ -396,8 +400,8 @@ private:
     friend class Genes;
     EnumGene(std::uint64_t owner, int number, int value_count, int length) noexcept
         : owner_(owner), number_(number), length_(length), value_count_(value_count) {}
-    std::uint64_t owner_;
-    int number_, length_, value_count_;
+    std::uint64_t owner_ = 0;
+    int number_ = -1, length_ = 0, value_count_ = 0;
 };
 
 /* FindBest's answer. */
@@ -832,7 +836,7 @@ private:
             throw std::out_of_range(std::string("tesmo: no ") + what + " " + std::to_string(k));
     }
     void own(std::uint64_t owner) const {
-        if (owner != identity_)
+        if (owner == 0 || owner != identity_)
             throw std::invalid_argument("tesmo: a gene handle of another population used on population " +
                                         std::to_string(number_));
     }
@@ -975,7 +979,7 @@ public:
 
 private:
     void own(std::uint64_t owner) const {
-        if (owner != owner_) throw std::invalid_argument("tesmo: a gene handle of another population used on its Genes");
+        if (owner == 0 || owner != owner_) throw std::invalid_argument("tesmo: a gene handle of another population used on its Genes");
     }
     int index(int i) const {
         if (i < 0 || i >= n_) throw std::out_of_range("tesmo: no individual " + std::to_string(i));
