@@ -1057,5 +1057,9 @@ class MessageHook(TestCase):
             tesmo32.set_pump_interval(40000)
 
 
+# The runner's stop rules, checkpoints and errors, in a file of their own.
+from test_runner import Runner  # noqa: E402,F401
+
+
 if __name__ == "__main__":
     unittest.main()

@@ -40,7 +40,7 @@ EOF
 
 # 3. The tests, from a folder of their own, against the installed package.
 mkdir "$work/tests"
-cp "$source/bindings/python/test_tesmo32.py" "$work/tests/"
+cp "$source"/bindings/python/test_*.py "$work/tests/"
 cd "$work/tests"
 TESMO32_INSTALLED=1 TESMO32_SOURCE_ROOT="$source" TESMO32_HEADER_DATA="$header" \
     PYTHONDONTWRITEBYTECODE=1 "$work/venv/bin/python" -m unittest -v test_tesmo32

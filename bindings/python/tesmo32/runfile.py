@@ -40,20 +40,25 @@ def _live(number):
     return True
 
 
-def save_run(path, data=b""):
+def save_run(path, data=b"", populations=None):
     """Save every live population (under its number), the random
     generator's state and the host's own bytes `data` (its loop counters,
     say) in one run file (docs/format.md), written atomically and durably.
-    Returns the population numbers saved.  The file holds every population
-    alive or is not written: a population that cannot be read (another
-    thread inside the library: StatusOtherThread) raises TesmoError, and
-    the file at path stays as it was."""
-    numbers, parts = [], []
-    for number in range(128):
-        if not _live(number):
-            continue
+    populations: only these Population objects (the run loop's checkpoint
+    keeps its own population alone).  Returns the population numbers saved.
+    The file holds every population asked for or is not written: a
+    population that cannot be read (another thread inside the library:
+    StatusOtherThread) raises TesmoError, and the file at path stays as it
+    was."""
+    if populations is None:
+        numbers = [number for number in range(128) if _live(number)]
+    else:
+        numbers = sorted(population.number for population in populations)
+        if len(set(numbers)) != len(numbers):
+            raise ValueError("a population twice in one run file")
+    parts = []
+    for number in numbers:
         image = save_image(number)
-        numbers.append(number)
         parts.append(struct.pack("<hHI", number, 0, len(image)) + image)
     data = bytes(data)
     body = (_RUN_MAGIC + struct.pack("<HHi", _RUN_VERSION, len(numbers), get_gen_state())
@@ -62,12 +67,9 @@ def save_run(path, data=b""):
     return numbers
 
 
-def load_run(path):
-    """Load a run file written by save_run: every population back under its
-    number (which must be free) and the generator's state.  Returns a Run:
-    {number: Population}, with the host's bytes in .data.  A damaged file
-    raises ValueError and a refused image TesmoError; either way nothing
-    stays loaded and the generator is untouched."""
+def read_run(path):
+    """Read a run file and load nothing: (generator state, [(number,
+    image), ...], host data).  A damaged file raises ValueError."""
     with open(path, "rb") as f:
         data = f.read()
     if (len(data) < 24 or data[:8] != _RUN_MAGIC
@@ -88,8 +90,18 @@ def load_run(path):
         at += 8 + length
     if at + 4 > end or at + 4 + struct.unpack_from("<I", data, at)[0] != end:
         raise ValueError("%s: the run file's host data is cut short" % path)
+    return state, images, data[at + 4:end]
+
+
+def load_run(path):
+    """Load a run file written by save_run: every population back under its
+    number (which must be free) and the generator's state.  Returns a Run:
+    {number: Population}, with the host's bytes in .data.  A damaged file
+    raises ValueError and a refused image TesmoError; either way nothing
+    stays loaded and the generator is untouched."""
+    state, images, data = read_run(path)
     run = Run()
-    run.data = data[at + 4:end]
+    run.data = data
     try:
         for number, image in images:
             run[number] = Population._from_image(image, number)

@@ -114,15 +114,19 @@ class TesmoError(Exception):
 
     status is the number, name the status name ("StatusBadPopulation"),
     operation the C operation that returned it and reason why, in one line
-    (STATUS_REASONS).  The message holds all four:
+    (STATUS_REASONS); detail, when the raiser knows more (the runner says
+    which of StatusCannotScale's causes it met), follows it.  The message
+    holds them all:
 
         MakePopulation: StatusBadPopulationSize (4): population size outside 4..2000
     """
 
-    def __init__(self, status, operation):
+    def __init__(self, status, operation, detail=None):
         self.status = status
         self.name = STATUS_NAMES.get(status, "status %d" % status)
         self.operation = operation
         self.reason = STATUS_REASONS.get(status, "")
+        self.detail = detail
         message = "%s: %s (%d)" % (operation, self.name, status)
-        super().__init__(message + (": " + self.reason if self.reason else ""))
+        message += (": " + self.reason if self.reason else "") + (": " + detail if detail else "")
+        super().__init__(message)
