@@ -944,23 +944,17 @@ public:
         }
     }
 
-    /* The genes of individual i of pop alone (a Genes of size 1). */
+    /* The genes of individual i of pop alone (a Genes of size 1), read
+     * with the single operations. */
     static Genes of_individual(const Population &pop, int individual) {
-        Genes all(pop), one;
-        one.owner_ = all.owner_;
+        Genes one;
+        one.owner_ = pop.identity_;
         one.n_ = 1;
-        one.pool_lengths_ = all.pool_lengths_;
-        one.enum_lengths_ = all.enum_lengths_;
-        for (std::size_t k = 0; k < all.scalars_.size(); ++k)
-            one.scalars_.push_back({all.scalar_at(k)[static_cast<std::size_t>(all.index(individual))]});
-        for (std::size_t k = 0; k < all.pools_.size(); ++k) {
-            View<const float> r = all.pool_row(k, individual);
-            one.pools_.emplace_back(r.begin(), r.end());
-        }
-        for (std::size_t k = 0; k < all.enums_.size(); ++k) {
-            View<const std::uint16_t> r = all.enum_row(k, individual);
-            one.enums_.emplace_back(r.begin(), r.end());
-        }
+        one.pool_lengths_ = pop.pool_lengths_;
+        for (const auto &s : pop.enums_) one.enum_lengths_.push_back(s.length);
+        for (int k = 0; k < pop.scalars_; ++k) one.scalars_.push_back({pop.get(pop.scalar(k), individual)});
+        for (int k = 0; k < pop.pool_count(); ++k) one.pools_.push_back(pop.get(pop.pool(k), individual));
+        for (int k = 0; k < pop.enum_count(); ++k) one.enums_.push_back(pop.get(pop.enum_gene(k), individual));
         return one;
     }
 
