@@ -3,7 +3,7 @@
 # Included from the top-level CMakeLists.txt after the tesmo32 target is
 # defined.  Three components:
 #
-#   library        the header, the shared library (on Windows the DLL, its
+#   library        the headers (tesmo32.h, and tesmo32.hpp for C++), the shared library (on Windows the DLL, its
 #                  import library and the module-definition file), the CMake
 #                  package (find_package(tesmo32) gives tesmo32::tesmo32) and
 #                  the pkg-config file tesmo32.pc
@@ -23,7 +23,8 @@
 #   TESMO32-<version>-windows/
 #     README.md  LICENSE
 #     win32/  bin/TESMO32.dll  lib/TESMO32.lib  lib/libTESMO32.dll.a
-#             lib/TESMO32.def  include/tesmo32.h  lib/cmake/tesmo32/
+#             lib/TESMO32.def  include/tesmo32.h  include/tesmo32.hpp
+#             lib/cmake/tesmo32/
 #             lib/pkgconfig/tesmo32.pc
 #     win64/  the same for 64-bit Windows
 #     docs/   api.md  hosts.md  guide.md  format.md  images/ (the guide's pictures)
@@ -61,7 +62,7 @@ install(TARGETS tesmo32 EXPORT tesmo32Targets
     RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT library
     LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT library
     ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT library)
-install(FILES ${PROJECT_SOURCE_DIR}/include/tesmo32.h
+install(FILES ${PROJECT_SOURCE_DIR}/include/tesmo32.h ${PROJECT_SOURCE_DIR}/include/tesmo32.hpp
     DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT library)
 if(WIN32 AND DEFINED TESMO_DEF)
     install(FILES ${TESMO_DEF} DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT library)

@@ -3,12 +3,14 @@
 # once through pkg-config and, given PYTHON, through the Python package.
 #
 #   cmake -DBUILD_DIR=<build tree> -DCONFIG=<config> -DCONSUMER=<consumer/>
-#         -DWORK=<scratch> -DC_COMPILER=<cc> -DGENERATOR=<generator>
+#         -DWORK=<scratch> -DC_COMPILER=<cc> -DCXX_COMPILER=<c++> -DGENERATOR=<generator>
 #         [-DPYTHON=<python3>]
+#
+# The consumer is a C program and a C++ one (tesmo32.hpp), both built each way.
 #         -P install-consumer.cmake
 cmake_minimum_required(VERSION 3.25)
 
-foreach(v BUILD_DIR CONSUMER WORK C_COMPILER GENERATOR)
+foreach(v BUILD_DIR CONSUMER WORK C_COMPILER CXX_COMPILER GENERATOR)
     if(NOT DEFINED ${v})
         message(FATAL_ERROR "install-consumer.cmake: -D${v}= is required")
     endif()
@@ -32,7 +34,7 @@ endfunction()
 run("cmake --install" ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix} --config ${CONFIG})
 
 # What a user of the package expects to find.
-foreach(pattern include/tesmo32.h lib*/libtesmo32.so* lib*/cmake/tesmo32/tesmo32Config.cmake
+foreach(pattern include/tesmo32.h include/tesmo32.hpp lib*/libtesmo32.so* lib*/cmake/tesmo32/tesmo32Config.cmake
                 lib*/cmake/tesmo32/tesmo32ConfigVersion.cmake lib*/pkgconfig/tesmo32.pc
                 share/doc/*/api.md share/doc/*/LICENSE share/tesmo32/vba/TESMO32.bas)
     file(GLOB_RECURSE found ${prefix}/${pattern})
@@ -46,11 +48,14 @@ get_filename_component(lib_dir ${pc_dir} DIRECTORY)
 
 # 1. find_package(tesmo32) and the imported target tesmo32::tesmo32.
 run("configuring the find_package consumer" ${CMAKE_COMMAND} -S ${CONSUMER} -B ${WORK}/cmake
-    -G ${GENERATOR} -DCMAKE_C_COMPILER=${C_COMPILER} -DCMAKE_BUILD_TYPE=Release
+    -G ${GENERATOR} -DCMAKE_C_COMPILER=${C_COMPILER} -DCMAKE_CXX_COMPILER=${CXX_COMPILER}
+    -DCMAKE_BUILD_TYPE=Release
     -DCMAKE_PREFIX_PATH=${prefix})
 run("building the find_package consumer" ${CMAKE_COMMAND} --build ${WORK}/cmake)
 run("running the find_package consumer" ${WORK}/cmake/consumer)
 message(STATUS "find_package: ${run_output}")
+run("running the find_package C++ consumer" ${WORK}/cmake/consumer_cpp)
+message(STATUS "find_package, C++: ${run_output}")
 
 # 2. pkg-config, from the installed .pc only.
 find_program(PKG_CONFIG NAMES pkg-config pkgconf)
@@ -71,6 +76,10 @@ run("compiling the pkg-config consumer" ${C_COMPILER} ${CONSUMER}/consumer.c ${f
 unset(ENV{LD_LIBRARY_PATH})
 run("running the pkg-config consumer" ${WORK}/pkg-config-consumer)
 message(STATUS "pkg-config: ${run_output}")
+run("compiling the pkg-config C++ consumer" ${CXX_COMPILER} -std=c++17 ${CONSUMER}/consumer_cpp.cpp
+    ${flags} -Wl,-rpath,${pc_libdir} -o ${WORK}/pkg-config-consumer-cpp)
+run("running the pkg-config C++ consumer" ${WORK}/pkg-config-consumer-cpp)
+message(STATUS "pkg-config, C++: ${run_output}")
 
 # 3. The Python package, from the installed tree only: it finds the
 # installed library by itself.

@@ -53,7 +53,7 @@ set(wanted README.md LICENSE
 foreach(arch win32 win64)
     list(APPEND wanted
         ${arch}/bin/TESMO32.dll ${arch}/lib/TESMO32.lib ${arch}/lib/libTESMO32.dll.a
-        ${arch}/lib/TESMO32.def ${arch}/include/tesmo32.h
+        ${arch}/lib/TESMO32.def ${arch}/include/tesmo32.h ${arch}/include/tesmo32.hpp
         ${arch}/lib/cmake/tesmo32/tesmo32Config.cmake ${arch}/lib/pkgconfig/tesmo32.pc)
 endforeach()
 set(missing "")
