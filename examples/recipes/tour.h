@@ -91,7 +91,7 @@ static inline int tour_set_cities(Tour *t, int n, const double *x, const double 
     int a, b;
     free(t->distance);
     t->cities = n;
-    t->distance = malloc(sizeof *t->distance * (size_t)n * (size_t)n);
+    t->distance = (int *)malloc(sizeof *t->distance * (size_t)n * (size_t)n);
     if (!t->distance) return 0;
     for (a = 0; a < n; ++a)
         for (b = 0; b < n; ++b) {
@@ -130,8 +130,8 @@ static inline int tour_read_tsplib(Tour *t, const char *path) {
         fprintf(stderr, "%s: not a TSPLIB EUC_2D instance of 3 to 32767 cities\n", path);
         goto done;
     }
-    x = malloc(sizeof *x * (size_t)n);
-    y = malloc(sizeof *y * (size_t)n);
+    x = (double *)malloc(sizeof *x * (size_t)n);
+    y = (double *)malloc(sizeof *y * (size_t)n);
     if (!x || !y) goto done;
     while (read < n && fgets(line, sizeof line, f)) {
         int city;
