@@ -144,11 +144,19 @@ def _statistics(values):
     """best, mean, std, worst of the stored (float32) values, in double
     precision: with numpy on the array already in hand, one pass each."""
     if numpy is not None:
+        best, worst = float(values.max()), float(values.min())
         v = values.astype(numpy.float64)
-        with numpy.errstate(invalid="ignore", over="ignore"):  # inf and NaN stay what they are
+        if math.isfinite(best) and math.isfinite(worst):
             mean = float(v.sum()) / len(v)
             d = v - mean
-            return float(v.max()), mean, math.sqrt(float(d.dot(d)) / len(v)), float(v.min())
+            return best, mean, math.sqrt(float(d.dot(d)) / len(v)), worst
+        # An infinity or a NaN (Reproduce will refuse them): the same
+        # arithmetic without numpy's warnings, which cost more to silence
+        # on every generation than the statistics themselves.
+        with numpy.errstate(invalid="ignore", over="ignore"):
+            mean = float(v.sum()) / len(v)
+            d = v - mean
+            return best, mean, math.sqrt(float(d.dot(d)) / len(v)), worst
     v = [struct.unpack("<f", struct.pack("<f", x))[0] for x in values]
     mean = math.fsum(v) / len(v)
     std = math.sqrt(math.fsum((x - mean) ** 2 for x in v) / len(v))
