@@ -29,7 +29,7 @@
 #     win64/  the same for 64-bit Windows
 #     docs/   api.md  hosts.md  guide.md  format.md  images/ (the guide's pictures)
 #     bindings/vba/TESMO32.bas  bindings/python/ (README.md, tesmo32/)
-#     examples/  c/ recipes/ vba/ python/ hosts/ demo/ data/: the sources
+#     examples/  c/ recipes/ cpp/ vba/ python/ hosts/ demo/ data/: the sources
 #
 # The shared files keep their paths in the source tree, so a path in the
 # docs names the same file in a checkout and in the archive.
