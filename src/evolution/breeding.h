@@ -111,13 +111,8 @@ void RepopulateFromBest(const BreedContext &ctx, uint32_t n, uint32_t chromosome
                         uint32_t enumCount, uint32_t poolCount, uint32_t seed);
 
 /* operators.cpp: scalar chromosomes and pools */
-/* Bits below the cut from a, the cut and above from b, in a code of
- * widthBits bits; a cut at the width gives a whole. */
-inline uint32_t MixCodes(uint32_t a, uint32_t b, uint32_t cut, uint32_t widthBits) {
-    const uint32_t full = widthBits == 32 ? 0xFFFFFFFFu : (1u << widthBits) - 1u;
-    const uint32_t m = cut >= widthBits ? 0u : (full << cut) & full;
-    return (a & ~m) | (b & m);
-}
+/* MixCodes, the mix of two codes at a cut, is in fast_breeding.h: both
+ * twins make it. */
 uint32_t MutationMask(uint32_t widthBits, double probability);
 uint32_t CrossIntegerCodes(uint32_t a, uint32_t b, const ChromosomeDescriptor &d);
 void CrossChromosomes(const BreedContext &ctx, uint32_t k, uint32_t a, uint32_t b);

@@ -18,6 +18,18 @@
 #include "limits.h"
 #include "random/random_batch.h"
 
+namespace tesmo {
+
+/* Bits below the cut from a, the cut and above from b, in a code of
+ * widthBits bits; a cut at the width gives a whole. */
+inline uint32_t MixCodes(uint32_t a, uint32_t b, uint32_t cut, uint32_t widthBits) {
+    const uint32_t full = widthBits == 32 ? 0xFFFFFFFFu : (1u << widthBits) - 1u;
+    const uint32_t m = cut >= widthBits ? 0u : (full << cut) & full;
+    return (a & ~m) | (b & m);
+}
+
+} // namespace tesmo
+
 namespace tesmo::fast {
 
 /* The firing/cut chain of crossover over the 64 (or 32, for a 32-bit

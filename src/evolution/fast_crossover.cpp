@@ -59,7 +59,6 @@ static uint32_t ShortWalk(unsigned char *child, const unsigned char *old, const 
                           uint32_t state) {
     constexpr uint32_t bits = 8 * sizeof(Code);
     constexpr uint32_t shift = CutShift(sizeof(Code));
-    constexpr uint32_t full = bits == 32 ? 0xFFFFFFFFu : (1u << bits) - 1u;
     uint32_t carry;
     Word elements = (Word)~CutDraws<Word>(fires, 0, &carry);
     uint32_t d = 0;
@@ -69,13 +68,12 @@ static uint32_t ShortWalk(unsigned char *child, const unsigned char *old, const 
         elements &= (Word)(elements - 1);
         /* All ones when the element's draw fired. */
         const uint32_t fired = 0u - (uint32_t)((fires >> d) & 1u);
-        /* The element's cut: the draw after a firing one (d + 1 < 2 count). */
-        const uint32_t m = (full << (raw[d + 1] >> shift)) & full;
         Code ca, cb, o;
         std::memcpy(&ca, a + j * sizeof(Code), sizeof(Code));
         std::memcpy(&cb, b + j * sizeof(Code), sizeof(Code));
         std::memcpy(&o, old + j * sizeof(Code), sizeof(Code));
-        const uint32_t mixed = ((uint32_t)ca & ~m) | ((uint32_t)cb & m);
+        /* The element's cut: the draw after a firing one (d + 1 < 2 count). */
+        const uint32_t mixed = MixCodes(ca, cb, raw[d + 1] >> shift, bits);
         const Code v = (Code)(o ^ ((o ^ mixed) & fired));
         std::memcpy(child + j * sizeof(Code), &v, sizeof(Code));
     }

@@ -2,30 +2,31 @@
  * fast_crossover_avx2.cpp - pool crossover with the firing/cut chain
  * solved 64 draws at a time (32 on i686; AVX2 path).
  *
- * On x86-64 the raw draws are made in registers (the lanes of RawLanes),
+ * One driver, CrossRunFrom, templated on where the draws come from.  On
+ * x86-64 they are made in registers (the lanes of RawLanes, RegisterDraws),
  * 32 ahead of the group of 64 that turns them into bytes, and the bytes
  * wait for the mix per chunk of 1024 draws: a buffer of raw draws and a
  * chunk of 256 cost 10 % of the call.  On i686, whose eight vector
  * registers cannot hold the lanes beside the work, a chunk of 256 raw
- * draws comes from the AVX2 batch kernel.  Then, for every draw one byte says "this draw, taken as a firing draw, does
- * not fire" (bit 7) or else the cut that the following draw gives (bits
- * 0..4); CutDraws tells which draws really are firing draws; a shuffle per
- * 8 draws packs the bytes of the firing draws into one byte per element;
- * and the elements are mixed 8, 16 or 32 at a time with masks looked up
- * from those bytes.  The workload that shaped it: 1000 16-bit elements
+ * draws comes from the AVX2 batch kernel (BufferedDraws).  Then, for every
+ * draw one byte says "this draw, taken as a firing draw, does not fire"
+ * (bit 7) or else the cut that the following draw gives (bits 0..4);
+ * CutDraws tells which draws really are firing draws; a shuffle per 8
+ * draws packs the bytes of the firing draws into one byte per element; and
+ * the elements are mixed 8, 16 or 32 at a time with masks looked up from
+ * those bytes.  The workload that shaped it: 1000 16-bit elements
  * per offspring at crossover probability 0.8, where the plain routine's
  * branch per element and serial draws cost 8 ns an element.
  */
 #include "limits.h"
 #include "evolution/fast_breeding.h"
+#include "random/lanes_avx2.h"
 
 #if TESMO_AVX2_PATH
 
 #include <immintrin.h>
 
 #include <cstring>
-
-#define TESMO_AVX2 __attribute__((target("avx2,popcnt,bmi")))
 
 namespace tesmo::fast {
 
@@ -70,13 +71,10 @@ inline void MixOneOf(unsigned char *child, const unsigned char *old, const unsig
         if (old != child) std::memcpy(child, old, sizeof(Code));
         return;
     }
-    constexpr uint32_t bits = 8 * sizeof(Code);
-    constexpr uint32_t full = bits == 32 ? 0xFFFFFFFFu : (1u << bits) - 1u;
-    const uint32_t m = (full << e) & full;
     Code ca, cb;
     std::memcpy(&ca, a, sizeof(Code));
     std::memcpy(&cb, b, sizeof(Code));
-    const Code v = (Code)((ca & ~m) | (cb & m));
+    const Code v = (Code)MixCodes(ca, cb, e, 8 * sizeof(Code));
     std::memcpy(child, &v, sizeof(Code));
 }
 
@@ -88,14 +86,14 @@ inline void MixOne(unsigned char *child, const unsigned char *old, const unsigne
 }
 
 /* old where not fired, else a below the cut and b from it. */
-TESMO_AVX2 inline __m256i Blend(__m256i old, __m256i a, __m256i b, __m256i takeB, __m256i fired) {
+TESMO_AVX2_TARGET inline __m256i Blend(__m256i old, __m256i a, __m256i b, __m256i takeB, __m256i fired) {
     __m256i mix = _mm256_xor_si256(a, _mm256_and_si256(_mm256_xor_si256(a, b), takeB));
     return _mm256_xor_si256(old, _mm256_and_si256(_mm256_xor_si256(old, mix), fired));
 }
 
 /* Mix the whole vectors' worth of the m elements whose bytes are e;
  * returns how many were mixed (the rest wait for more bytes). */
-TESMO_AVX2 uint32_t MixVectors(unsigned char *child, const unsigned char *old, const unsigned char *a,
+TESMO_AVX2_TARGET uint32_t MixVectors(unsigned char *child, const unsigned char *old, const unsigned char *a,
                                const unsigned char *b, const unsigned char *e, uint32_t m,
                                uint32_t codeBytes) {
     const __m256i none = _mm256_set1_epi8(-1);
@@ -153,12 +151,12 @@ TESMO_AVX2 uint32_t MixVectors(unsigned char *child, const unsigned char *old, c
  * spill. */
 #if defined(__i386__)
 using GroupWord = uint32_t;
-TESMO_AVX2 inline uint32_t BitCount(uint32_t w) { return (uint32_t)__builtin_popcount(w); }
-TESMO_AVX2 inline uint32_t LowestBit(uint32_t w) { return (uint32_t)__builtin_ctz(w); }
+TESMO_AVX2_TARGET inline uint32_t BitCount(uint32_t w) { return (uint32_t)__builtin_popcount(w); }
+TESMO_AVX2_TARGET inline uint32_t LowestBit(uint32_t w) { return (uint32_t)__builtin_ctz(w); }
 #else
 using GroupWord = uint64_t;
-TESMO_AVX2 inline uint32_t BitCount(uint64_t w) { return (uint32_t)__builtin_popcountll(w); }
-TESMO_AVX2 inline uint32_t LowestBit(uint64_t w) { return (uint32_t)__builtin_ctzll(w); }
+TESMO_AVX2_TARGET inline uint32_t BitCount(uint64_t w) { return (uint32_t)__builtin_popcountll(w); }
+TESMO_AVX2_TARGET inline uint32_t LowestBit(uint64_t w) { return (uint32_t)__builtin_ctzll(w); }
 #endif
 constexpr uint32_t kGroupDraws = 8 * sizeof(GroupWord);
 constexpr uint32_t kGroupHalves = kGroupDraws / 32; /* 32 draws: one vector of bytes */
@@ -173,7 +171,7 @@ struct RunCursor {
 
 /* The bytes of 32 draws, draws 0..31 in r0, r1 and draws 1..32 in n0, n1:
  * each the cut of its next draw, with 0x80 where the draw does not fire. */
-TESMO_AVX2 inline __m256i HalfBytes(__m256i r0, __m256i r1, __m256i n0, __m256i n1,
+TESMO_AVX2_TARGET inline __m256i HalfBytes(__m256i r0, __m256i r1, __m256i n0, __m256i n1,
                                     __m128i shiftCount, __m256i limit16, __m256i notFired) {
     const __m256i c0 = _mm256_srl_epi16(n0, shiftCount);
     const __m256i c1 = _mm256_srl_epi16(n1, shiftCount);
@@ -187,7 +185,7 @@ TESMO_AVX2 inline __m256i HalfBytes(__m256i r0, __m256i r1, __m256i n0, __m256i 
  * draws that are not cuts), stops them at the run's end, and appends their
  * bytes to elementBytes.  True when the run ends in this group; *consumed
  * is then how many draws of the chunk the run took. */
-TESMO_AVX2 inline bool TakeGroup(const __m256i *bytes, GroupWord unfired, uint32_t w, uint32_t count,
+TESMO_AVX2_TARGET inline bool TakeGroup(const __m256i *bytes, GroupWord unfired, uint32_t w, uint32_t count,
                                  RunCursor &run, unsigned char *elementBytes, uint32_t *consumed) {
     const GroupWord fires = (GroupWord)~unfired;
     GroupWord elements = (GroupWord)~CutDraws(fires, run.carry, &run.carry);
@@ -223,7 +221,7 @@ TESMO_AVX2 inline bool TakeGroup(const __m256i *bytes, GroupWord unfired, uint32
 /* The end of a chunk: mixes the waiting elements into the child, whole
  * vectors of them, and moves the fewer than 32 left to the front; at the
  * run's end mixes those too. */
-TESMO_AVX2 inline void MixChunk(unsigned char *child, const unsigned char *old, const unsigned char *a,
+TESMO_AVX2_TARGET inline void MixChunk(unsigned char *child, const unsigned char *old, const unsigned char *a,
                                 const unsigned char *b, uint32_t codeBytes, unsigned char *elementBytes,
                                 RunCursor &run, bool last) {
     const uint32_t o = run.first * codeBytes;
@@ -239,28 +237,12 @@ TESMO_AVX2 inline void MixChunk(unsigned char *child, const unsigned char *old, 
     }
 }
 
-#if !defined(__i386__)
-/* The next 32 raw draws of the lanes (doubled form, as RawLanesNext keeps
- * them), 16 per vector in draw order; the lanes step 32 draws on. */
-TESMO_AVX2 inline void NextRaw(__m256i *x, __m256i stepA, __m256i stepC, __m256i *lo, __m256i *hi) {
-    __m256i r[4];
-#pragma GCC unroll 4
-    for (int v = 0; v < 4; ++v) {
-        r[v] = _mm256_srli_epi32(x[v], 17);
-        x[v] = _mm256_add_epi32(_mm256_mullo_epi32(x[v], stepA), stepC);
-    }
-    *lo = _mm256_packus_epi32(r[0], r[1]);
-    *hi = _mm256_packus_epi32(r[2], r[3]);
-}
-
-#endif
-
 } // namespace
 
 /* A short run (up to kShortCrossRun elements): its at most 64 draws from
  * the batch kernel, their firing bits from one compare per 16, and the
  * walk that every path shares. */
-TESMO_AVX2 uint32_t CrossRunShortAvx2(unsigned char *child, const unsigned char *old,
+TESMO_AVX2_TARGET uint32_t CrossRunShortAvx2(unsigned char *child, const unsigned char *old,
                                       const unsigned char *a, const unsigned char *b, uint32_t count,
                                       uint32_t codeBytes, int32_t limit, uint32_t state) {
     if (count == 0) return state;
@@ -281,101 +263,105 @@ TESMO_AVX2 uint32_t CrossRunShortAvx2(unsigned char *child, const unsigned char 
     return CrossShortWalk(child, old, a, b, count, codeBytes, raw, fires, state);
 }
 
-#if defined(__i386__)
-TESMO_AVX2 uint32_t CrossRunAvx2(unsigned char *child, const unsigned char *old,
-                                 const unsigned char *a, const unsigned char *b, uint32_t count,
-                                 uint32_t codeBytes, int32_t limit, uint32_t state) {
-    if (count == 0) return state;
-    constexpr uint32_t kChunk = 256;
-    /* raw[i] is draw i of the chunk, for i up to 32 past it: the last
-     * element's cut may lie there.  The stream runs on across chunks. */
-    alignas(32) uint16_t raw[kChunk + 32];
-    /* A chunk's elements, leftovers, and slack for whole-vector copies. */
-    unsigned char elementBytes[kChunk + 32 + 40];
-    RunCursor run;
-    const uint32_t shift = CutShift(codeBytes);
-    const __m128i shiftCount = _mm_cvtsi32_si128((int)shift);
-    const __m256i limit16 = _mm256_set1_epi16((short)limit);
-    const __m256i notFired = _mm256_set1_epi16(0x80);
-    const Jump chunkJump = JumpOf(kChunk);
+namespace {
+
+/* The room the element bytes of a chunk need beyond the chunk's own: the
+ * fewer than 32 left over from the last chunk's mix (MixChunk mixes whole
+ * vectors only), the 8 bytes that each compaction store writes whatever
+ * it keeps (TakeGroup), and the whole vector that MixChunk reads from
+ * past the mixed ones to move the leftovers to the front. */
+constexpr uint32_t kLeftoverBytes = 32, kCompactStoreBytes = 8, kLeftoverMoveBytes = 32;
+constexpr uint32_t kElementSlack = kLeftoverBytes + kCompactStoreBytes + kLeftoverMoveBytes;
+
+/* Where the x86-64 run's draws come from: the raw-draw lanes kept in four
+ * registers, 32 draws ahead of the half that uses them, so the chunk only
+ * bounds the element bytes that wait for the mix (1024 draws: two mixes
+ * for 1000 elements). */
+struct RegisterDraws {
+    static constexpr uint32_t kChunk = 1024;
+    __m256i lane[4], stepA, stepC;
+    __m256i cur0, cur1, next0, next1; /* this half's 32 draws, and the 32 after */
+    TESMO_AVX2_TARGET explicit RegisterDraws(uint32_t state) {
+        RawLanes lanes;
+        RawLanesStart(lanes, state);
+#pragma GCC unroll 4
+        for (int v = 0; v < 4; ++v) lane[v] = _mm256_load_si256((const __m256i *)(lanes.y + 8 * v));
+        RawRoundJump(&stepA, &stepC);
+        RawRound(lane, stepA, stepC, &cur0, &cur1);
+        RawRound(lane, stepA, stepC, &next0, &next1);
+    }
+    /* Draws 0..31 of the next half in r0, r1 and draws 1..32 in n0, n1;
+     * `at` (the half's first draw in the chunk) is where they would be in
+     * a buffer. */
+    TESMO_AVX2_TARGET void Half(uint32_t, __m256i *r0, __m256i *r1, __m256i *n0, __m256i *n1) {
+        *r0 = cur0;
+        *r1 = cur1;
+        *n0 = _mm256_alignr_epi8(_mm256_permute2x128_si256(cur0, cur1, 0x21), cur0, 2);
+        *n1 = _mm256_alignr_epi8(_mm256_permute2x128_si256(cur1, next0, 0x21), cur1, 2);
+        cur0 = next0;
+        cur1 = next1;
+        RawRound(lane, stepA, stepC, &next0, &next1);
+    }
+    TESMO_AVX2_TARGET void NextChunk() {}
+};
+
+/* Where the i686 run's draws come from: i686 has eight vector registers,
+ * too few to hold the lanes beside the work, so a chunk of 256 raw draws
+ * is made by the batch kernel into a buffer, with the 32 after it (the
+ * last element's cut may lie there); the stream runs on across chunks. */
+struct BufferedDraws {
+    static constexpr uint32_t kChunk = 256, kLookahead = 32;
+    alignas(32) uint16_t raw[kChunk + kLookahead];
     RawLanes lanes;
-    RawLanesStart(lanes, state);
-    RawLanesNext(lanes, raw, kChunk + 32);
-    for (uint32_t s = state;; s = chunkJump.Apply(s)) {
-        uint32_t consumed = kChunk;
-        bool last = false;
-        for (uint32_t w = 0; w < kChunk / kGroupDraws && !last; ++w) {
-            /* The bytes of the group's draws, kept in registers for the
-             * compaction below. */
-            __m256i bytes[kGroupHalves];
-            GroupWord unfired = 0;
-#pragma GCC unroll 2
-            for (uint32_t h = 0; h < kGroupHalves; ++h) {
-                const uint32_t at = kGroupDraws * w + 32 * h;
-                __m256i r0 = _mm256_load_si256((const __m256i *)(raw + at));
-                __m256i r1 = _mm256_load_si256((const __m256i *)(raw + at + 16));
-                __m256i n0 = _mm256_loadu_si256((const __m256i *)(raw + at + 1));
-                __m256i n1 = _mm256_loadu_si256((const __m256i *)(raw + at + 17));
-                bytes[h] = HalfBytes(r0, r1, n0, n1, shiftCount, limit16, notFired);
-                unfired |= (GroupWord)(uint32_t)_mm256_movemask_epi8(bytes[h]) << (32 * h % kGroupDraws);
-            }
-            last = TakeGroup(bytes, unfired, w, count, run, elementBytes, &consumed);
-        }
-        MixChunk(child, old, a, b, codeBytes, elementBytes, run, last);
-        if (last) return AdvanceState(s, consumed);
-        /* The next chunk: its first 32 draws are this one's lookahead. */
+    TESMO_AVX2_TARGET explicit BufferedDraws(uint32_t state) {
+        RawLanesStart(lanes, state);
+        RawLanesNext(lanes, raw, kChunk + kLookahead);
+    }
+    TESMO_AVX2_TARGET void Half(uint32_t at, __m256i *r0, __m256i *r1, __m256i *n0, __m256i *n1) {
+        *r0 = _mm256_load_si256((const __m256i *)(raw + at));
+        *r1 = _mm256_load_si256((const __m256i *)(raw + at + 16));
+        *n0 = _mm256_loadu_si256((const __m256i *)(raw + at + 1));
+        *n1 = _mm256_loadu_si256((const __m256i *)(raw + at + 17));
+    }
+    /* The next chunk: its first 32 draws are this one's lookahead. */
+    TESMO_AVX2_TARGET void NextChunk() {
         _mm256_store_si256((__m256i *)raw, _mm256_load_si256((const __m256i *)(raw + kChunk)));
         _mm256_store_si256((__m256i *)(raw + 16), _mm256_load_si256((const __m256i *)(raw + kChunk + 16)));
-        RawLanesNext(lanes, raw + 32, kChunk);
+        RawLanesNext(lanes, raw + kLookahead, kChunk);
     }
-}
+};
+static_assert(BufferedDraws::kLookahead == 32, "NextChunk moves two vectors of lookahead");
 
-#else
-TESMO_AVX2 uint32_t CrossRunAvx2(unsigned char *child, const unsigned char *old,
-                                 const unsigned char *a, const unsigned char *b, uint32_t count,
-                                 uint32_t codeBytes, int32_t limit, uint32_t state) {
+/* The run, chunk by chunk and group by group, whichever the draws' source:
+ * each half's bytes (HalfBytes), the group's elements (TakeGroup), the
+ * chunk's mix (MixChunk). */
+template <class RunDraws>
+TESMO_AVX2_TARGET uint32_t CrossRunFrom(unsigned char *child, const unsigned char *old,
+                                        const unsigned char *a, const unsigned char *b,
+                                        uint32_t count, uint32_t codeBytes, int32_t limit,
+                                        uint32_t state) {
     if (count == 0) return state;
-    /* The draws are made in registers, 32 ahead of the group that uses
-     * them, so a chunk only bounds the element bytes that wait for the
-     * mix: 1024 draws, two mixes for 1000 elements. */
-    constexpr uint32_t kChunk = 1024;
-    /* A chunk's elements, leftovers, and slack for whole-vector copies. */
-    unsigned char elementBytes[kChunk + 32 + 40];
+    constexpr uint32_t kChunk = RunDraws::kChunk;
+    static_assert(kChunk % kGroupDraws == 0, "a chunk is whole groups");
+    unsigned char elementBytes[kChunk + kElementSlack];
     RunCursor run;
-    const uint32_t shift = CutShift(codeBytes);
-    const __m128i shiftCount = _mm_cvtsi32_si128((int)shift);
+    const __m128i shiftCount = _mm_cvtsi32_si128((int)CutShift(codeBytes));
     const __m256i limit16 = _mm256_set1_epi16((short)limit);
     const __m256i notFired = _mm256_set1_epi16(0x80);
-    RawLanes lanes;
-    RawLanesStart(lanes, state);
-    __m256i lane[4];
-#pragma GCC unroll 4
-    for (int v = 0; v < 4; ++v) lane[v] = _mm256_load_si256((const __m256i *)(lanes.y + 8 * v));
-    const __m256i stepA = _mm256_set1_epi32((int)kJumps.small[32].a);
-    const __m256i stepC = _mm256_set1_epi32((int)(2u * kJumps.small[32].c));
-    /* cur: the 32 draws of this half, 16 per vector; next: the 32 after. */
-    __m256i cur0, cur1, next0, next1;
-    NextRaw(lane, stepA, stepC, &cur0, &cur1);
-    NextRaw(lane, stepA, stepC, &next0, &next1);
+    RunDraws draws(state);
     const Jump chunkJump = JumpOf(kChunk);
     for (uint32_t s = state;; s = chunkJump.Apply(s)) {
         uint32_t consumed = kChunk;
         bool last = false;
         for (uint32_t w = 0; w < kChunk / kGroupDraws && !last; ++w) {
             /* The bytes of the group's draws, kept in registers for the
-             * compaction below. */
+             * compaction. */
             __m256i bytes[kGroupHalves];
             GroupWord unfired = 0;
 #pragma GCC unroll 2
             for (uint32_t h = 0; h < kGroupHalves; ++h) {
-                /* r: draws 0..31 of the half; n: draws 1..32, whose cuts
-                 * the bytes of draws 0..31 carry. */
-                const __m256i r0 = cur0, r1 = cur1;
-                const __m256i n0 = _mm256_alignr_epi8(_mm256_permute2x128_si256(cur0, cur1, 0x21), cur0, 2);
-                const __m256i n1 = _mm256_alignr_epi8(_mm256_permute2x128_si256(cur1, next0, 0x21), cur1, 2);
-                cur0 = next0;
-                cur1 = next1;
-                NextRaw(lane, stepA, stepC, &next0, &next1);
+                __m256i r0, r1, n0, n1;
+                draws.Half(kGroupDraws * w + 32 * h, &r0, &r1, &n0, &n1);
                 bytes[h] = HalfBytes(r0, r1, n0, n1, shiftCount, limit16, notFired);
                 unfired |= (GroupWord)(uint32_t)_mm256_movemask_epi8(bytes[h]) << (32 * h % kGroupDraws);
             }
@@ -383,10 +369,22 @@ TESMO_AVX2 uint32_t CrossRunAvx2(unsigned char *child, const unsigned char *old,
         }
         MixChunk(child, old, a, b, codeBytes, elementBytes, run, last);
         if (last) return AdvanceState(s, consumed);
+        draws.NextChunk();
     }
 }
 
+} // namespace
+
+TESMO_AVX2_TARGET uint32_t CrossRunAvx2(unsigned char *child, const unsigned char *old,
+                                        const unsigned char *a, const unsigned char *b,
+                                        uint32_t count, uint32_t codeBytes, int32_t limit,
+                                        uint32_t state) {
+#if defined(__i386__)
+    return CrossRunFrom<BufferedDraws>(child, old, a, b, count, codeBytes, limit, state);
+#else
+    return CrossRunFrom<RegisterDraws>(child, old, a, b, count, codeBytes, limit, state);
 #endif
+}
 
 } // namespace tesmo::fast
 

@@ -163,14 +163,11 @@ private:
 template <class Code>
 inline void CrossCode(unsigned char *slot, const unsigned char *old, const unsigned char *ca,
                       const unsigned char *cb, uint32_t cut, uint32_t fired) {
-    constexpr uint32_t bits = 8 * sizeof(Code);
-    constexpr uint32_t full = bits == 32 ? 0xFFFFFFFFu : (1u << bits) - 1u;
-    const uint32_t m = (full << cut) & full;
     Code x, y, o;
     std::memcpy(&x, ca, sizeof(Code));
     std::memcpy(&y, cb, sizeof(Code));
     std::memcpy(&o, old, sizeof(Code));
-    const uint32_t mixed = ((uint32_t)x & ~m) | ((uint32_t)y & m);
+    const uint32_t mixed = MixCodes(x, y, cut, 8 * sizeof(Code));
     const Code v = (Code)(o ^ ((o ^ mixed) & fired));
     std::memcpy(slot, &v, sizeof(Code));
 }

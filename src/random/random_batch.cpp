@@ -23,14 +23,32 @@ namespace {
 
 int activePath = -1; /* -1: not chosen yet, then BestPath() */
 
+} // namespace
+
+/* Each of the list's features, asked one by one (the builtin takes one
+ * name); three of them, so a feature added to the list without a check
+ * here does not compile. */
+#define TESMO_SUPPORTS_EACH(a, b, c) \
+    (__builtin_cpu_supports(a) && __builtin_cpu_supports(b) && __builtin_cpu_supports(c))
+#define TESMO_SUPPORTS_ALL(...) TESMO_SUPPORTS_EACH(__VA_ARGS__)
+
+bool CpuHasAvx2Features() {
+#if TESMO_AVX2_PATH
+    __builtin_cpu_init();
+    return TESMO_SUPPORTS_ALL(TESMO_AVX2_FEATURES);
+#else
+    return false;
+#endif
+}
+
+namespace {
+
 /* TESMO_PORTABLE_ONLY (a CMake option) builds the library as it behaves on
  * a CPU without AVX2, so that the whole suite can run on the portable path
  * of a machine that has it. */
 bool CpuHasAvx2() {
 #if TESMO_AVX2_PATH && !defined(TESMO_PORTABLE_ONLY)
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt") &&
-           __builtin_cpu_supports("bmi");
+    return CpuHasAvx2Features();
 #else
     return false;
 #endif

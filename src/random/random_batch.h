@@ -41,6 +41,13 @@
 #define TESMO_AVX2_PATH 0
 #endif
 
+/* The CPU features the AVX2 kernels are compiled for, named once: every
+ * such kernel carries TESMO_AVX2_TARGET, and CpuHasAvx2Features() (the
+ * run-time check that lets the path be chosen) asks the CPU for the same
+ * list, so a kernel can never use a feature the check did not see. */
+#define TESMO_AVX2_FEATURES "avx2", "popcnt", "bmi"
+#define TESMO_AVX2_TARGET __attribute__((target(TESMO_AVX2_FEATURES)))
+
 /* Codes are read and written through memcpy in native order, and the
  * kernels treat a run of codes as one little-endian bit stream. */
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "little-endian targets only");
@@ -49,6 +56,10 @@ namespace tesmo::fast {
 
 enum class Path : int { Plain = 0, Portable = 1, Avx2 = 2 };
 
+/* Whether this CPU has every one of TESMO_AVX2_FEATURES (false off x86
+ * and without GCC's builtins); BestPath() chooses AVX2 only where it does,
+ * and not at all in a build with TESMO_PORTABLE_ONLY. */
+bool CpuHasAvx2Features();
 /* The fastest path this CPU and build can run. */
 Path BestPath();
 /* Whether this CPU and build can run the path. */
