@@ -325,9 +325,11 @@ TEST_CASE(pool_crossover_run_on_every_path) {
  * has it, and the portable path where it does not. */
 TEST_CASE(the_dispatcher_follows_the_cpu) {
 #if defined(__x86_64__) || defined(__i386__)
+    /* The library's own check of its feature list (random_batch.h), and
+     * AVX2 itself asked here. */
     __builtin_cpu_init();
-    const bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt") &&
-                      __builtin_cpu_supports("bmi");
+    const bool avx2 = fast::CpuHasAvx2Features();
+    if (avx2) CHECK(__builtin_cpu_supports("avx2"));
 #ifdef TESMO_PORTABLE_ONLY
     const Path expected = Path::Portable;
 #else
