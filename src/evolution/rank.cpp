@@ -36,8 +36,9 @@
  * distinct value a run of slots in `order`, and that run is the ring that
  * holds the group's members, who are only ever positions of that value.
  * A group is named by its run's first slot, so a smaller name is a larger
- * value; bitmaps say which groups hold members and which hold two or more
- * (only those notice a move of their first member to the back).  The
+ * value; its run's length is its span; bitmaps say which groups hold
+ * members and which hold two or more (only those notice a move of their
+ * first member to the back).  The
  * sweep moves positions only; s keeps the original values until the
  * final permutation s[i] = s[index[i]] is applied in place, and the values
  * move as bits.  The sort's keys order the values as `<` does (NaN set
@@ -49,11 +50,14 @@
  * passes it replaced.  Up to kRankPlainPasses elites the plain passes run
  * instead, being cheaper than the sort.
  *
- * Scratch: the sort's second buffer and then every group's head and size
- * in `scratch` (n 32-bit words, the next block's index array in
- * Reproduce); each position's group in index[] itself, read once, when
- * the position arrives, before index[] takes its final contents; `order`,
- * the histograms and the bitmaps on the stack (about 7 KB).
+ * The phases (class Ranking): Sort (the radix order), FormGroups, Sweep,
+ * HandOut (the hands into the elite's places), Permute (the values after
+ * the index).  Scratch: the sort's second buffer and then every group's
+ * head and size in `scratch` (n 32-bit words, the next block's index array
+ * in Reproduce); each position's group in index[] itself, read once, when
+ * the position arrives, before index[] takes its final contents; the
+ * order, the spans, the histograms and the bitmaps on the stack (about
+ * 9 KB).
  */
 #include <cstring>
 
@@ -145,10 +149,186 @@ inline uint32_t DescendingKey(float v) {
     return ~ascending;
 }
 
-/* A group's ring: its members in order, from slot head of its run of cap
- * slots, size of them. */
+/* A group's ring: its members in order, from slot head of its run of
+ * slots (span_, the group's count of equal values), size of them. */
 struct Group {
     uint16_t head, size;
+};
+
+/* The ranking's state, phase by phase: Sort, FormGroups, Sweep, HandOut,
+ * Permute (the file's note says what each does). */
+class Ranking {
+public:
+    Ranking(float *s, int32_t *index, uint32_t n, uint32_t elites, int32_t *scratch)
+        : s_(s), index_(index), n_(n), elites_(elites), scratch_(scratch) {}
+
+    /* The non-NaN positions into order_, sorted by value, descending, and
+     * stable: eight bits a pass from the lowest (radix), the passes whose
+     * digit is the same for every value skipped.  The sort's second buffer
+     * is the scratch (room for 2n positions). */
+    void Sort() {
+        uint16_t counts[4][256];
+        std::memset(counts, 0, sizeof counts);
+        m_ = 0;
+        for (uint32_t k = 0; k < n_; ++k) {
+            const float v = s_[k];
+            if (v != v) continue;
+            const uint32_t key = DescendingKey(v);
+            for (int d = 0; d < 4; ++d) ++counts[d][key >> (8 * d) & 255];
+            order_[m_++] = (uint16_t)k;
+        }
+        uint16_t *from = order_, *to = (uint16_t *)scratch_;
+        const uint32_t firstKey = m_ ? DescendingKey(s_[order_[0]]) : 0;
+        for (int d = 0; d < 4 && m_; ++d) {
+            if (counts[d][firstKey >> (8 * d) & 255] == m_) continue; /* one digit: no move */
+            uint16_t at[256];
+            uint16_t sum = 0;
+            for (int b = 0; b < 256; ++b) {
+                at[b] = sum;
+                sum = (uint16_t)(sum + counts[d][b]);
+            }
+            for (uint32_t i = 0; i < m_; ++i) {
+                const uint16_t k = from[i];
+                to[at[DescendingKey(s_[k]) >> (8 * d) & 255]++] = k;
+            }
+            uint16_t *t = from;
+            from = to;
+            to = t;
+        }
+        if (from != order_) std::memcpy(order_, from, 2u * m_);
+    }
+
+    /* Groups: a run of equal values in order_, named by its first slot;
+     * each position's group into index_ (read once, when the position
+     * arrives in the sweep).  The groups' rings are in the scratch, now
+     * that the sort is done with it. */
+    void FormGroups() {
+        groups_ = (Group *)scratch_;
+        static_assert(sizeof(Group) <= sizeof(int32_t), "a group per slot in the scratch's n words");
+        present_.Reset();
+        ties_.Reset();
+        for (uint32_t i = 0, g = 0; i <= m_; ++i) {
+            if (i == m_ || i == 0 || s_[order_[i - 1]] > s_[order_[i]]) {
+                if (i > 0) span_[g] = (uint16_t)(i - g);
+                if (i == m_) break;
+                g = i;
+                groups_[g] = Group{0, 0};
+            }
+            index_[order_[i]] = (int32_t)g;
+        }
+    }
+
+    /* The positions in turn through the hands; lowest_ is the group of the
+     * smallest hands, m_ when none. */
+    void Sweep() {
+        lowest_ = m_;
+        for (uint32_t k = 0; k < n_; ++k) {
+            const float v = s_[k];
+            const bool place = k < elites_;
+            if (v != v) {
+                if (!place) index_[k] = (int32_t)k;
+                continue;
+            }
+            const uint32_t g = (uint32_t)index_[k];
+            uint32_t rotateEnd = m_; /* groups below g up to here move a member */
+            int32_t out = (int32_t)k;
+            if (!place) {
+                if (lowest_ == m_ || g >= lowest_) {
+                    index_[k] = (int32_t)k; /* beats no hand */
+                    continue;
+                }
+                out = TakeLowest();
+                rotateEnd = lowestTaken_;
+            }
+            /* Every group of two or more below g moves its first member to
+             * its back (a full ring just turns). */
+            for (uint32_t t = ties_.NextAfter(g, rotateEnd); t < rotateEnd; t = ties_.NextAfter(t, rotateEnd)) {
+                Group &r = groups_[t];
+                order_[t + Wrap(r.head + r.size, span_[t])] = order_[t + r.head];
+                r.head = (uint16_t)Wrap(r.head + 1u, span_[t]);
+            }
+            Join(g, k);
+            if (!place) index_[k] = out;
+        }
+    }
+
+    /* The hands, group by group from the largest value, into the places
+     * that are not NaN. */
+    void HandOut() {
+        uint32_t j = 0;
+        for (uint32_t g = present_.NextFrom(0, m_); g < m_; g = present_.NextAfter(g, m_)) {
+            const Group &r = groups_[g];
+            for (uint32_t i = 0, slot = r.head; i < r.size; ++i, slot = Wrap(slot + 1, span_[g])) {
+                while (s_[j] != s_[j]) {
+                    index_[j] = (int32_t)j;
+                    ++j;
+                }
+                index_[j++] = order_[g + slot];
+            }
+        }
+        for (; j < elites_; ++j) index_[j] = (int32_t)j; /* NaN places after the last hand */
+    }
+
+    /* s[i] = s[index[i]] for every i, in place, cycle by cycle; the values
+     * move as bits. */
+    void Permute() {
+        Bits moved;
+        moved.Reset();
+        for (uint32_t i = 0; i < n_; ++i) {
+            if (moved.Get(i) || index_[i] == (int32_t)i) continue;
+            uint32_t first;
+            std::memcpy(&first, s_ + i, 4);
+            for (uint32_t at = i;;) {
+                moved.Set(at);
+                const uint32_t source = (uint32_t)index_[at];
+                if (source == i) {
+                    std::memcpy(s_ + at, &first, 4);
+                    break;
+                }
+                std::memcpy(s_ + at, s_ + source, 4);
+                at = source;
+            }
+        }
+    }
+
+private:
+    static uint32_t Wrap(uint32_t slot, uint32_t span) { return slot >= span ? slot - span : slot; }
+
+    /* Once the elite's hands exist: the lowest group's first member comes
+     * out (position k's final value); lowestTaken_ is that group. */
+    int32_t TakeLowest() {
+        lowestTaken_ = lowest_;
+        Group &low = groups_[lowest_];
+        const int32_t out = order_[lowest_ + low.head];
+        low.head = (uint16_t)Wrap(low.head + 1u, span_[lowest_]);
+        --low.size;
+        if (low.size == 1) ties_.Clear(lowest_);
+        if (low.size == 0) {
+            present_.Clear(lowest_);
+            lowest_ = present_.PrevBefore(lowest_, m_);
+        }
+        return out;
+    }
+
+    /* Position k joins the back of its group g. */
+    void Join(uint32_t g, uint32_t k) {
+        Group &own = groups_[g];
+        order_[g + Wrap(own.head + own.size, span_[g])] = (uint16_t)k;
+        if (++own.size == 2) ties_.Set(g);
+        if (own.size == 1) present_.Set(g);
+        if (lowest_ == m_ || g > lowest_) lowest_ = g;
+    }
+
+    float *s_;
+    int32_t *index_;
+    uint32_t n_, elites_;
+    int32_t *scratch_;
+    uint32_t m_ = 0;               /* non-NaN values */
+    uint16_t order_[kRankHands];   /* the sorted positions; then the groups' rings */
+    uint16_t span_[kRankHands];    /* group g's run of slots in order_ */
+    Group *groups_ = nullptr;      /* group g at groups_[g], in the scratch */
+    Bits present_, ties_;          /* groups with a member; with two or more */
+    uint32_t lowest_ = 0, lowestTaken_ = 0;
 };
 
 } // namespace
@@ -160,150 +340,12 @@ void RankElitesFast(float *s, int32_t *index, uint32_t n, uint32_t elites, int32
         RankElites(s, index, n, elites);
         return;
     }
-    uint16_t order[kRankHands];
-    uint16_t *spare = (uint16_t *)scratch; /* room for 2n positions */
-
-    /* The non-NaN positions in ascending order, then sorted by value,
-     * descending, eight bits a pass from the lowest. */
-    uint32_t m = 0;
-    uint16_t counts[4][256];
-    std::memset(counts, 0, sizeof counts);
-    for (uint32_t k = 0; k < n; ++k) {
-        const float v = s[k];
-        if (v != v) continue;
-        const uint32_t key = DescendingKey(v);
-        for (int d = 0; d < 4; ++d) ++counts[d][key >> (8 * d) & 255];
-        order[m++] = (uint16_t)k;
-    }
-    uint16_t *from = order, *to = spare;
-    const uint32_t firstKey = m ? DescendingKey(s[order[0]]) : 0;
-    for (int d = 0; d < 4 && m; ++d) {
-        if (counts[d][firstKey >> (8 * d) & 255] == m) continue; /* one digit: no move */
-        uint16_t at[256];
-        uint16_t sum = 0;
-        for (int b = 0; b < 256; ++b) {
-            at[b] = sum;
-            sum = (uint16_t)(sum + counts[d][b]);
-        }
-        for (uint32_t i = 0; i < m; ++i) {
-            const uint16_t k = from[i];
-            to[at[DescendingKey(s[k]) >> (8 * d) & 255]++] = k;
-        }
-        uint16_t *t = from;
-        from = to;
-        to = t;
-    }
-    if (from != order) std::memcpy(order, from, 2u * m);
-
-    /* Groups: a run of equal values, named by its first slot. */
-    Bits starts, present, ties;
-    starts.Reset();
-    present.Reset();
-    ties.Reset();
-    /* groups[g] is group g's ring; a group of two or more slots keeps its
-     * slot count in the head of its second slot, which no group uses. */
-    Group *groups = (Group *)scratch;
-    for (uint32_t i = 0, g = 0; i <= m; ++i) {
-        if (i == m || i == 0 || s[order[i - 1]] > s[order[i]]) {
-            if (i - g >= 2) groups[g + 1].head = (uint16_t)(i - g);
-            if (i == m) break;
-            g = i;
-            starts.Set(g);
-            groups[g] = Group{0, 0};
-        }
-        index[order[i]] = (int32_t)g;
-    }
-    auto capacity = [&](uint32_t g) -> uint32_t {
-        return g + 1 == m || starts.Get(g + 1) ? 1u : groups[g + 1].head;
-    };
-
-    /* The sweep.  lowest: the group of the smallest hands, m when none. */
-    uint32_t lowest = m;
-    for (uint32_t k = 0; k < n; ++k) {
-        const float v = s[k];
-        const bool place = k < elites;
-        if (v != v) {
-            if (!place) index[k] = (int32_t)k;
-            continue;
-        }
-        const uint32_t g = (uint32_t)index[k];
-        uint32_t rotateEnd = m; /* groups below g up to here move a member */
-        int32_t out = (int32_t)k;
-        if (!place) {
-            if (lowest == m || g >= lowest) {
-                index[k] = (int32_t)k; /* beats no hand */
-                continue;
-            }
-            /* The lowest group's first member comes out. */
-            Group &low = groups[lowest];
-            const uint32_t cap = capacity(lowest);
-            out = order[lowest + low.head];
-            low.head = (uint16_t)(low.head + 1u == cap ? 0u : low.head + 1u);
-            --low.size;
-            if (low.size == 1) ties.Clear(lowest);
-            rotateEnd = lowest;
-            if (low.size == 0) {
-                present.Clear(lowest);
-                lowest = present.PrevBefore(lowest, m);
-            }
-        }
-        /* Every group of two or more below g moves its first member to its
-         * back (a full ring just turns). */
-        for (uint32_t t = ties.NextAfter(g, rotateEnd); t < rotateEnd; t = ties.NextAfter(t, rotateEnd)) {
-            Group &r = groups[t];
-            const uint32_t cap = capacity(t);
-            uint32_t back = r.head + r.size;
-            if (back >= cap) back -= cap;
-            order[t + back] = order[t + r.head];
-            r.head = (uint16_t)(r.head + 1u == cap ? 0u : r.head + 1u);
-        }
-        /* v joins its group's back. */
-        Group &own = groups[g];
-        const uint32_t cap = capacity(g);
-        uint32_t back = own.head + own.size;
-        if (back >= cap) back -= cap;
-        order[g + back] = (uint16_t)k;
-        if (++own.size == 2) ties.Set(g);
-        if (own.size == 1) present.Set(g);
-        if (lowest == m || g > lowest) lowest = g;
-        if (!place) index[k] = out;
-    }
-
-    /* The hands, group by group from the largest value, into the places
-     * that are not NaN. */
-    uint32_t j = 0;
-    for (uint32_t g = present.NextFrom(0, m); g < m; g = present.NextAfter(g, m)) {
-        const Group &r = groups[g];
-        const uint32_t cap = capacity(g);
-        for (uint32_t i = 0, slot = r.head; i < r.size; ++i, slot = slot + 1 == cap ? 0 : slot + 1) {
-            while (s[j] != s[j]) {
-                index[j] = (int32_t)j;
-                ++j;
-            }
-            index[j++] = order[g + slot];
-        }
-    }
-    for (; j < elites; ++j) index[j] = (int32_t)j; /* NaN places after the last hand */
-
-    /* s[i] = s[index[i]] for every i, in place, cycle by cycle; the values
-     * move as bits. */
-    Bits &done = starts;
-    done.Reset();
-    for (uint32_t i = 0; i < n; ++i) {
-        if (done.Get(i) || index[i] == (int32_t)i) continue;
-        uint32_t first;
-        std::memcpy(&first, s + i, 4);
-        for (uint32_t at = i;;) {
-            done.Set(at);
-            const uint32_t source = (uint32_t)index[at];
-            if (source == i) {
-                std::memcpy(s + at, &first, 4);
-                break;
-            }
-            std::memcpy(s + at, s + source, 4);
-            at = source;
-        }
-    }
+    Ranking ranking(s, index, n, elites, scratch);
+    ranking.Sort();
+    ranking.FormGroups();
+    ranking.Sweep();
+    ranking.HandOut();
+    ranking.Permute();
 }
 
 } // namespace tesmo
