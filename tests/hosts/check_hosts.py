@@ -326,6 +326,9 @@ def main(argv):
     check_snippets(doc, folder, errors)
     for error in errors:
         print(error)
+    if any(e.endswith(" is not declared") for e in errors):
+        print("(a new operation of the header is declared in each language's file of examples/hosts too,"
+              " in the types of the table in docs/hosts.md)")
     print("%d operations and %d status codes in %d languages against docs/hosts.md: %d problems"
           % (len(ops), len(tesmo_header.statuses(header)), len(checks), len(errors)))
     return 1 if errors else 0
