@@ -46,6 +46,13 @@ def make_pool_island(i, size=SIZE):
     return _finish(population, i)
 
 
+def make_no_island(i):
+    """make_tour_island, but island 4 cannot be made."""
+    if i == 4:
+        raise RuntimeError("no island 4")
+    return make_tour_island(i)
+
+
 def tour_fitness(genes):
     lengths = _tour_points().tour_lengths(genes.enums[0])
     return [-float(v) for v in lengths]

@@ -183,6 +183,16 @@ class Processes(Checks):
                         self.assertSameRun(run(genome, topology, executor),
                                            reference(genome, topology))
 
+    def test_failing_island_maker(self):
+        # make_island raising in a worker: a clear error, and the pool is
+        # free for the next run.
+        with concurrent.futures.ProcessPoolExecutor(2) as executor:
+            with self.assertRaises(islands.IslandsError) as caught:
+                islands.evolve(problems.make_no_island, problems.tour_fitness,
+                               executor=executor, **dict(RUN, topology="ring"))
+            self.assertIn("no island 4", str(caught.exception))
+            self.assertSameRun(run("tour", "ring", executor), reference("tour", "ring"))
+
     def test_genes_put_back(self):
         # A fitness that stores its tours back in standard form.
         options = dict(RUN, topology="ring", put_genes=True, generations=8)

@@ -373,9 +373,14 @@ class _Processes:
         self.blocks = _blocks(count, workers)
         self.inboxes = [self.manager.Queue() for _ in self.blocks]
         self.outboxes = [self.manager.Queue() for _ in self.blocks]
-        self.tasks = [executor.submit(_serve, i, o, spec(b))
-                      for i, o, b in zip(self.inboxes, self.outboxes, self.blocks)]
-        self._collect()
+        try:
+            self.tasks = [executor.submit(_serve, i, o, spec(b))
+                          for i, o, b in zip(self.inboxes, self.outboxes, self.blocks)]
+            self._collect()
+        except BaseException:
+            # The tasks that started end when their queues go with the manager.
+            self.manager.shutdown()
+            raise
 
     def _collect(self):
         results = []
