@@ -159,10 +159,13 @@ uint32_t SelectParentFast(const fast::Selection &sel);
 
 /* rank.cpp: the elite count of a generation gap, the plain ranking and
  * its fast twin, the same final arrays from one sweep; scratch holds n
- * 32-bit words. */
+ * 32-bit words.  Both leave index[] a permutation of 0..n-1, asserted
+ * after every ranking (IsPermutation, TESMO_ASSERT in Reproduce): the
+ * elites are copied from the positions it names. */
 uint32_t EliteCount(float generationGap, uint32_t n);
 void RankElites(float *fitness, int32_t *index, uint32_t n, uint32_t elites);
 void RankElitesFast(float *fitness, int32_t *index, uint32_t n, uint32_t elites, int32_t *scratch);
+bool IsPermutation(const int32_t *index, uint32_t n);
 
 } // namespace tesmo
 

@@ -27,6 +27,7 @@
  * position a scan) and 100 mutation trials per offspring.
  */
 #include <cstring>
+#include <utility>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -53,6 +54,12 @@ void MapSegment(const uint16_t *a, uint16_t *c, uint32_t n, uint32_t i, uint32_t
     }
 }
 
+/* The mapped crossover's segment from a distinct pair of positions: the
+ * lower one first, whichever was drawn first. */
+static inline void OrderSegment(uint32_t *i, uint32_t *j) {
+    if (*i > *j) std::swap(*i, *j);
+}
+
 void CrossEnumChromosomes(const BreedContext &ctx, uint32_t k, uint32_t a, uint32_t b) {
     const PopulationView &v = ctx.view;
     const double p = ctx.settings.enumCrossover.p;
@@ -72,11 +79,7 @@ void CrossEnumChromosomes(const BreedContext &ctx, uint32_t k, uint32_t a, uint3
             std::memcpy(sc, sb, bytes);
             uint32_t i, j;
             DistinctPairDraw(n, &i, &j);
-            if (i > j) {
-                uint32_t t = i;
-                i = j;
-                j = t;
-            }
+            OrderSegment(&i, &j);
             MapSegment(sa, sc, n, i, j);
         }
         std::memcpy(v.nextBase + d.dataOffset + k * bytes, sc, bytes);
@@ -212,11 +215,7 @@ void CrossEnumChromosomesFast(const BreedContext &ctx, uint32_t k, uint32_t a, u
         std::memset(sc + n, 0, 2u * (kEnumBufferSymbols8 - n < 8 ? kEnumBufferSymbols8 - n : 8));
         uint32_t i, j;
         draws.DistinctPair(n, &i, &j);
-        if (i > j) {
-            uint32_t t = i;
-            i = j;
-            j = t;
-        }
+        OrderSegment(&i, &j);
         /* Only A's segment is read. */
         std::memcpy(sa + i, pa + 2u * i, 2u * (j - i + 1));
         MapSegmentFast(sa, sc, n, i, j);

@@ -62,6 +62,7 @@
 #include <cstring>
 
 #include "limits.h"
+#include "assertions.h"
 #include "evolution/breeding.h"
 
 namespace tesmo {
@@ -86,6 +87,20 @@ void RankElites(float *s, int32_t *index, uint32_t n, uint32_t elites) {
                 index[k] = u;
             }
 }
+
+#if defined(TESMO_ASSERTIONS)
+/* Only the assertion builds call it (TESMO_ASSERT never evaluates its
+ * condition elsewhere). */
+bool IsPermutation(const int32_t *index, uint32_t n) {
+    bool seen[kMaxPopulationSize] = {};
+    if (n > kMaxPopulationSize) return false;
+    for (uint32_t i = 0; i < n; ++i) {
+        if (index[i] < 0 || (uint32_t)index[i] >= n || seen[index[i]]) return false;
+        seen[index[i]] = true;
+    }
+    return true;
+}
+#endif
 
 /* ---- Fast twin ----------------------------------------------------------- */
 

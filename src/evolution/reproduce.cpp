@@ -34,6 +34,7 @@
 #include <cstring>
 
 #include "limits.h"
+#include "assertions.h"
 #include "evolution/breeding.h"
 #include "evolution/fast_breeding.h"
 #include "random/random.h"
@@ -102,6 +103,7 @@ static StatusCode Generation(int p, const BreedContext &ctx) {
         /* Scratch: the next block's index array, free until the selection
          * keys go there. */
         op.rankElites(v.nextFitness, v.rank, n, elites, (int32_t *)(v.nextBase + rec.rankOffset));
+        TESMO_ASSERT(IsPermutation(v.rank, n));
     }
 
     float best;
@@ -190,8 +192,10 @@ extern "C" TESMO_API int16_t TESMO_CALL Reproduce(int16_t *population) {
         LockedPopulation view(p);
         status = Generation(p, MakeBreedContext(p, view.view()));
     }
+    TESMO_ASSERT(RecordsAgree(p));
     if (status != StatusOk) return status;
     ExchangeRecords(p);
     WriteBoth(p, generation, (uint16_t)(CurrentRecord(p).generation + 1));
+    TESMO_ASSERT(RecordsAgree(p));
     return StatusOk;
 }

@@ -12,6 +12,7 @@
  * (IndexDraw(intSpan + 1)), 16-bit real two, 32-bit real four.
  */
 #include "limits.h"
+#include "assertions.h"
 #include "frame/checks.h"
 #include "frame/frame.h"
 #include "genes/encoding.h"
@@ -71,6 +72,7 @@ extern "C" TESMO_API int16_t TESMO_CALL MakeChromosome(int16_t *population, int1
         }
     }
     WriteBoth(p, chromosomeCount, (uint16_t)(c + 1));
+    TESMO_ASSERT(RecordsAgree(p));
     return StatusOk;
 }
 

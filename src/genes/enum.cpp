@@ -15,6 +15,7 @@
 #include <cstring>
 
 #include "limits.h"
+#include "assertions.h"
 #include "frame/checks.h"
 #include "frame/frame.h"
 #include "random/random.h"
@@ -87,6 +88,7 @@ extern "C" TESMO_API int16_t TESMO_CALL MakeEnumChromosome(int16_t *population, 
         }
     }
     WriteBoth(p, enumCount, (uint16_t)(e + 1));
+    TESMO_ASSERT(RecordsAgree(p));
     return StatusOk;
 }
 

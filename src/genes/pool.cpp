@@ -13,6 +13,7 @@
  * workload that shaped it: 2000 x 10000 32-bit codes, 80 million draws.
  */
 #include "limits.h"
+#include "assertions.h"
 #include "frame/checks.h"
 #include "frame/frame.h"
 #include "genes/encoding.h"
@@ -63,6 +64,7 @@ extern "C" TESMO_API int16_t TESMO_CALL MakeChromosomePool(int16_t *population, 
         }
     }
     WriteBoth(p, poolCount, (uint16_t)(q + 1));
+    TESMO_ASSERT(RecordsAgree(p));
     return StatusOk;
 }
 

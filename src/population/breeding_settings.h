@@ -29,6 +29,7 @@
 
 #include "tesmo32.h"
 #include "limits.h"
+#include "assertions.h"
 #include "population/record.h"
 #include "population/slot.h"
 
@@ -121,6 +122,7 @@ template <Setting Id> StatusCode StoreSetting(int p, typename SettingOf<Id>::Val
     using FieldType = std::remove_cvref_t<decltype(S::Field(CurrentRecord(p)))>;
     S::Field(CurrentRecord(p)) = (FieldType)v;
     S::Field(NextRecord(p)) = (FieldType)v;
+    TESMO_ASSERT(RecordsAgree(p));
     return StatusOk;
 }
 

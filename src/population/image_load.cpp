@@ -25,6 +25,7 @@
 #include <cstring>
 
 #include "limits.h"
+#include "assertions.h"
 #include "population/breeding_settings.h"
 #include "population/descriptors.h"
 #include "population/image.h"
@@ -245,5 +246,6 @@ extern "C" TESMO_API int16_t TESMO_CALL LoadPopulation(int16_t *population, cons
         return StatusOutOfMemory;
     }
     image::Build(p, buffer, layout, firstColumn);
+    TESMO_ASSERT(RecordsAgree(p));
     return StatusOk;
 }

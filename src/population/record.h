@@ -12,6 +12,8 @@
  *     and its next record says the same;
  *   - the two records agree in every field but blockHandle and blockBase,
  *     so every writer of a setting or counter writes both (WriteBoth);
+ *     RecordsAgree states it, asserted after every operation that writes
+ *     a record (TESMO_ASSERT, assertions.h);
  *   - both blocks have the same size and layout, so one offset serves both;
  *   - a free slot holds no storage (both handles 0).
  *
@@ -23,42 +25,51 @@
 #define TESMO_POPULATION_RECORD_H
 
 #include <cstdint>
+#include <cstring>
 
 #include "limits.h"
 #include "platform/platform.h"
 
 namespace tesmo {
 
+/* X(type, field, shared): every field of the control record, in order.
+ * shared is 1 for a field the two records of a population must agree in,
+ * 0 for the two that name each record's own block. */
+#define TESMO_RECORD_FIELDS(X)                                                                     \
+    X(int32_t, inUse, 1)                                                                           \
+    X(platform::BlockHandle, blockHandle, 0)                                                       \
+    X(unsigned char *, blockBase, 0) /* valid only while locked */                                 \
+    X(uint32_t, blockSize, 1)                                                                      \
+    X(uint16_t, generation, 1)                                                                     \
+    X(uint16_t, populationSize, 1)                                                                 \
+    X(float, generationGap, 1)                                                                     \
+    X(float, scalingMultiple, 1)                                                                   \
+    X(uint32_t, fitnessOffset, 1)                                                                  \
+    X(uint32_t, rankOffset, 1)                                                                     \
+    X(int32_t, crossoverKind, 1)                                                                   \
+    X(int32_t, strategy, 1)                                                                        \
+    X(float, crossoverProbability, 1)                                                              \
+    X(float, mutationProbability, 1)                                                               \
+    X(float, diversityProbability, 1)                                                              \
+    X(float, diversityAmplitude, 1)                                                                \
+    X(uint16_t, chromosomeCount, 1)                                                                \
+    X(uint32_t, chromosomeTableOffset, 1)                                                          \
+    X(uint16_t, poolCount, 1)                                                                      \
+    X(uint32_t, poolTableOffset, 1)                                                                \
+    X(int32_t, enumOperatorKind, 1)                                                                \
+    X(float, enumCrossoverProbability, 1)                                                          \
+    X(float, enumMutationProbability, 1)                                                           \
+    X(uint16_t, enumCount, 1)                                                                      \
+    X(uint32_t, enumTableOffset, 1)                                                                \
+    X(float, lastBestFitness, 1)                                                                   \
+    X(uint16_t, stagnationCount, 1)                                                                \
+    X(uint16_t, extinctionThreshold, 1)                                                            \
+    X(float, extinctionRate, 1)
+
 struct PopulationRecord {
-    int32_t inUse;
-    platform::BlockHandle blockHandle;
-    unsigned char *blockBase; /* valid only while locked */
-    uint32_t blockSize;
-    uint16_t generation;
-    uint16_t populationSize;
-    float generationGap;
-    float scalingMultiple;
-    uint32_t fitnessOffset;
-    uint32_t rankOffset;
-    int32_t crossoverKind;
-    int32_t strategy;
-    float crossoverProbability;
-    float mutationProbability;
-    float diversityProbability;
-    float diversityAmplitude;
-    uint16_t chromosomeCount;
-    uint32_t chromosomeTableOffset;
-    uint16_t poolCount;
-    uint32_t poolTableOffset;
-    int32_t enumOperatorKind;
-    float enumCrossoverProbability;
-    float enumMutationProbability;
-    uint16_t enumCount;
-    uint32_t enumTableOffset;
-    float lastBestFitness;
-    uint16_t stagnationCount;
-    uint16_t extinctionThreshold;
-    float extinctionRate;
+#define TESMO_RECORD_FIELD(type, field, shared) type field;
+    TESMO_RECORD_FIELDS(TESMO_RECORD_FIELD)
+#undef TESMO_RECORD_FIELD
 };
 
 /* Sizes the interface reports (GetSize), fixed by the 32-bit layout. */
@@ -81,6 +92,19 @@ inline PopulationRecord &NextRecord(int p) { return populationTables[1][p]; }
         ::tesmo::CurrentRecord(p).field = v_;                                  \
         ::tesmo::NextRecord(p).field = v_;                                     \
     } while (0)
+
+/* The invariant above: the two records of population p agree, bit for
+ * bit, in every shared field.  Asserted (TESMO_ASSERT) at the end of every
+ * operation that writes a record. */
+inline bool RecordsAgree(int p) {
+    const PopulationRecord &a = CurrentRecord(p), &b = NextRecord(p);
+    bool agree = true;
+#define TESMO_RECORD_AGREE(type, field, shared)                                                    \
+    agree = agree && (!(shared) || std::memcmp(&a.field, &b.field, sizeof(type)) == 0);
+    TESMO_RECORD_FIELDS(TESMO_RECORD_AGREE)
+#undef TESMO_RECORD_AGREE
+    return agree;
+}
 
 /* Mark every slot of both tables free and holding no storage. */
 void ClearPopulationTables();

@@ -11,6 +11,7 @@
 #include <initializer_list>
 
 #include "limits.h"
+#include "assertions.h"
 #include "population/breeding_settings.h"
 #include "population/descriptors.h"
 #include "population/record.h"
@@ -95,7 +96,9 @@ extern "C" TESMO_API int16_t TESMO_CALL MakePopulation(int16_t *population, int1
     int p = *population, n = *size;
     if (p < 0 || p >= kPopulationSlots || CurrentRecord(p).inUse) return StatusBadPopulation;
     if (!PopulationSizeAccepted(n)) return StatusBadPopulationSize;
-    return CreatePopulation(p, n) ? StatusOk : StatusOutOfMemory;
+    if (!CreatePopulation(p, n)) return StatusOutOfMemory;
+    TESMO_ASSERT(RecordsAgree(p));
+    return StatusOk;
 }
 
 extern "C" TESMO_API int16_t TESMO_CALL KillPopulation(int16_t *population) {

@@ -308,4 +308,23 @@ TEST_CASE(settings_survive_generations_and_restarts) {
     CHECK_EQ(call::KillPopulation(p), StatusOk);
 }
 
+/* RecordsAgree, the invariant the assertion builds check after every
+ * operation that writes a record: it sees one record's setting differ in
+ * any bit, and never the two fields that name each record's own block. */
+TEST_CASE(records_agree_sees_every_setting_and_not_the_blocks) {
+    CHECK_EQ(call::MakePopulation(2, 10), StatusOk);
+    CHECK(tesmo::RecordsAgree(2));
+    CHECK(CurrentRecord(2).blockHandle != NextRecord(2).blockHandle);
+    for (int f = 0; f < FieldCount; ++f) {
+        const uint32_t kept = Read(NextRecord(2), (Field)f);
+        Write(NextRecord(2), (Field)f, kept ^ 0x8000u);
+        const bool differs = !tesmo::RecordsAgree(2);
+        Write(NextRecord(2), (Field)f, kept);
+        if (!differs || !tesmo::RecordsAgree(2)) std::printf("  field %s\n", Where((Field)f).name);
+        CHECK(differs);
+        CHECK(tesmo::RecordsAgree(2));
+    }
+    CHECK_EQ(call::KillPopulation(2), StatusOk);
+}
+
 CHECK_MAIN()
