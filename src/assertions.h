@@ -12,7 +12,7 @@
  *   - the two records of a population agree in every field they share
  *     after every operation that writes them (RecordsAgree, record.h);
  *   - an integer chromosome's codes stay within its span, at the integer
- *     crossover and the mutation's fold (evolution/breeding.h);
+ *     crossover and the mutation's fold (evolution/operators.cpp);
  *   - the index array is a permutation of 0..n-1 after the elite ranking
  *     (IsPermutation, evolution/rank.cpp).
  *

@@ -107,8 +107,9 @@ void CopyIndividual(const BreedContext &ctx, uint32_t source, uint32_t destinati
 void CopyScalars(const BreedContext &ctx, uint32_t source, uint32_t destination);
 void CopyEnums(const BreedContext &ctx, uint32_t source, uint32_t destination);
 void CopyPools(const BreedContext &ctx, uint32_t source, uint32_t destination);
-void RepopulateFromBest(const BreedContext &ctx, uint32_t n, uint32_t chromosomeCount,
-                        uint32_t enumCount, uint32_t poolCount, uint32_t seed);
+/* The extinction restart: the next generation rebuilt from individual
+ * best of the current one. */
+void RepopulateFromBest(const BreedContext &ctx, uint32_t best);
 
 /* operators.cpp: scalar chromosomes and pools */
 /* MixCodes, the mix of two codes at a cut, is in fast_breeding.h: both

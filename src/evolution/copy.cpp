@@ -66,17 +66,17 @@ void CopyIndividual(const BreedContext &ctx, uint32_t s, uint32_t d) {
     CopyPools(ctx, s, d);
 }
 
-void RepopulateFromBest(const BreedContext &ctx, uint32_t n, uint32_t nc, uint32_t ne,
-                        uint32_t np, uint32_t seed) {
+void RepopulateFromBest(const BreedContext &ctx, uint32_t best) {
     BreedContext restart = ctx;
     restart.settings = RestartSettings(*ctx.record);
     const BreedingOperators &op = ActiveOperators();
-    CopyIndividual(restart, seed, 0);
-    for (uint32_t k = 1; k < n; ++k) {
-        CopyIndividual(restart, seed, k);
-        if (nc) op.mutateChromosomes(restart, k);
-        if (ne) op.mutateEnumChromosomes(restart, k);
-        if (np) op.mutatePools(restart, k);
+    const PopulationRecord &r = *ctx.record;
+    CopyIndividual(restart, best, 0);
+    for (uint32_t k = 1; k < ctx.n; ++k) {
+        CopyIndividual(restart, best, k);
+        if (r.chromosomeCount) op.mutateChromosomes(restart, k);
+        if (r.enumCount) op.mutateEnumChromosomes(restart, k);
+        if (r.poolCount) op.mutatePools(restart, k);
     }
 }
 

@@ -7,7 +7,8 @@
  * draw per bit, bit 0 first, whether or not it fires: the draw sequence,
  * not just the distribution, is the behaviour.  Integer chromosomes must
  * keep their codes at or below intSpan, so their crossover retries a cut
- * until a mixed code fits and their mutation folds an overflow back.
+ * until a mixed code fits and their mutation folds an overflow back
+ * (FoldIntegerCode); both assert it.
  *
  * Draws: per scalar chromosome, the firing draw, then if it fires the cut
  * draw (several for an integer retry); in mutation w draws per code.  Per
@@ -25,6 +26,7 @@
 #include <cstring>
 
 #include "limits.h"
+#include "assertions.h"
 #include "evolution/breeding.h"
 #include "evolution/fast_breeding.h"
 #include "genes/encoding.h"
@@ -40,13 +42,24 @@ uint32_t MutationMask(uint32_t widthBits, double probability) {
     return mask;
 }
 
+/* An integer chromosome's code after mutation flipped its bits: above the
+ * span it folds back to code mod (span + 1), so that every stored code is
+ * at most intSpan (asserted), as the crossover needs. */
+static inline uint32_t FoldIntegerCode(uint32_t code, const ChromosomeDescriptor &d) {
+    if (code > d.intSpan) code %= (uint32_t)d.intSpan + 1;
+    TESMO_ASSERT(code <= d.intSpan);
+    return code;
+}
+
 /* Retry cuts 0..intBits until a mix, or the mix with the parents' roles
  * exchanged, stays within the span.  A cut at intBits gives a, a cut at 0
- * gives b, so the loop ends.  draw() yields the raw draws, from the
+ * gives b, so the loop ends because both parents are within the span
+ * (asserted: every stored code is).  draw() yields the raw draws, from the
  * generator or from a batch. */
 template <class Draw>
 static uint32_t CrossIntegerWith(Draw &&draw, uint32_t a, uint32_t b,
                                  const ChromosomeDescriptor &d) {
+    TESMO_ASSERT(a <= d.intSpan && b <= d.intSpan);
     for (;;) {
         uint32_t cut = (((uint32_t)d.intBits + 1) * draw()) >> 15;
         uint32_t c1 = MixCodes(a, b, cut, 16);
@@ -83,7 +96,7 @@ void MutateChromosomes(const BreedContext &ctx, uint32_t k) {
         const uint32_t w = CodeBytes(d.resolution);
         unsigned char *slot = v.nextBase + d.dataOffset + k * w;
         uint32_t code = LoadCode(slot, w) ^ MutationMask(8 * w, p);
-        if (d.isInteger && code > d.intSpan) code %= (uint32_t)d.intSpan + 1;
+        if (d.isInteger) code = FoldIntegerCode(code, d);
         StoreCode(slot, w, code);
     }
 }
@@ -262,7 +275,7 @@ void MutateChromosomesFast(const BreedContext &ctx, uint32_t k) {
         unsigned char *slot = next + d.dataOffset + k * w;
         if (d.isInteger) {
             uint32_t code = LoadCode(slot, w) ^ LoadCode(flips + at, w);
-            if (code > d.intSpan) code %= (uint32_t)d.intSpan + 1;
+            code = FoldIntegerCode(code, d);
             StoreCode(slot, w, code);
         } else if (w == 1) {
             *slot ^= flips[at];

@@ -118,7 +118,7 @@ static StatusCode Generation(int p, const BreedContext &ctx) {
     }
 
     if (rec.stagnationCount >= rec.extinctionThreshold) {
-        RepopulateFromBest(ctx, n, rec.chromosomeCount, rec.enumCount, rec.poolCount, bestIndex);
+        RepopulateFromBest(ctx, bestIndex);
         WriteBoth(p, stagnationCount, (uint16_t)0);
         return StatusOk;
     }
@@ -150,7 +150,7 @@ static StatusCode Generation(int p, const BreedContext &ctx) {
              * draw: a kept individual is copied whole; a bred one has its
              * occupant's enum chromosomes copied, and its scalar codes and
              * pools written by the crossover from the occupant's. */
-            const bool replace = elites == 0 ? !(UniformDraw() > gap) : true;
+            const bool replace = elites == 0 ? ChanceDraw(gap) : true;
             if (!replace) {
                 CopyIndividual(ctx, k, k);
             } else {

@@ -270,7 +270,7 @@ TEST_CASE(restart_rebuilds_from_one_individual_and_restores_rates) {
     const float mutation = cur.mutationProbability, enumMutation = cur.enumMutationProbability;
     {
         Bred b(fx.p);
-        RepopulateFromBest(b.ctx, 5, 1, 1, 1, 3);
+        RepopulateFromBest(b.ctx, 3);
         CHECK_EQ(b.Get(true, 0, 0), b.Get(false, 0, 3));
         for (uint32_t k = 1; k < 5; ++k) CHECK_EQ(b.Get(true, 0, k), 0xFFu ^ b.Get(false, 0, 3));
         CHECK(std::memcmp(b.Symbols(true, 0, 0), b.Symbols(false, 0, 3), 12) == 0);
