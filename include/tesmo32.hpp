@@ -20,7 +20,8 @@
  *     (docs/format.md) written aside and renamed, durably.
  *   - tesmo::evolve, the run loop with the same names and meanings as the
  *     Python package's evolve(): stop rules, a logbook, checkpoints and an
- *     exact resume, a progress line.
+ *     exact resume, a progress line; tesmo::evolve_islands, islands in one
+ *     process by the protocol of docs/guide.md ("Islands").
  *
  *     tesmo::seed(7);
  *     tesmo::Population pop(200);
@@ -40,6 +41,7 @@
 
 #include "tesmo32.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -927,7 +929,11 @@ public:
         enums_.resize(pop.enums_.size());
         pool_lengths_ = pop.pool_lengths_;
         enum_lengths_.clear();
-        for (const auto &s : pop.enums_) enum_lengths_.push_back(s.length);
+        value_counts_.clear();
+        for (const auto &s : pop.enums_) {
+            enum_lengths_.push_back(s.length);
+            value_counts_.push_back(s.value_count);
+        }
         for (int k = 0; k < pop.scalars_; ++k) {
             scalars_[static_cast<std::size_t>(k)].resize(static_cast<std::size_t>(n_));
             pop.get_all(pop.scalar(k), scalars_[static_cast<std::size_t>(k)]);
@@ -951,7 +957,10 @@ public:
         one.owner_ = pop.identity_;
         one.n_ = 1;
         one.pool_lengths_ = pop.pool_lengths_;
-        for (const auto &s : pop.enums_) one.enum_lengths_.push_back(s.length);
+        for (const auto &s : pop.enums_) {
+            one.enum_lengths_.push_back(s.length);
+            one.value_counts_.push_back(s.value_count);
+        }
         for (int k = 0; k < pop.scalars_; ++k) one.scalars_.push_back({pop.get(pop.scalar(k), individual)});
         for (int k = 0; k < pop.pool_count(); ++k) one.pools_.push_back(pop.get(pop.pool(k), individual));
         for (int k = 0; k < pop.enum_count(); ++k) one.enums_.push_back(pop.get(pop.enum_gene(k), individual));
@@ -960,6 +969,25 @@ public:
 
     /* N, the number of individuals. */
     int size() const noexcept { return n_; }
+    /* The handles of the population these genes were read from, gene k of
+     * a family: for a fitness function shared by several populations
+     * (islands), which cannot hold one population's handles. */
+    int scalar_count() const noexcept { return static_cast<int>(scalars_.size()); }
+    int pool_count() const noexcept { return static_cast<int>(pools_.size()); }
+    int enum_count() const noexcept { return static_cast<int>(enums_.size()); }
+    ScalarGene scalar(int k) const {
+        in_range(k, scalar_count(), "scalar chromosome");
+        return ScalarGene(owner_, k);
+    }
+    PoolGene pool(int k) const {
+        in_range(k, pool_count(), "pool");
+        return PoolGene(owner_, k, pool_lengths_[static_cast<std::size_t>(k)]);
+    }
+    EnumGene enum_gene(int k) const {
+        in_range(k, enum_count(), "enum chromosome");
+        return EnumGene(owner_, k, value_counts_[static_cast<std::size_t>(k)],
+                        enum_lengths_[static_cast<std::size_t>(k)]);
+    }
     /* A scalar chromosome's N values. */
     View<const float> values(ScalarGene g) const { own(g.owner_); return scalar_at(static_cast<std::size_t>(g.number_)); }
     /* A pool's N x length values, individual-major. */
@@ -972,6 +1000,10 @@ public:
     View<const std::uint16_t> row(EnumGene g, int i) const { own(g.owner_); return enum_row(static_cast<std::size_t>(g.number_), i); }
 
 private:
+    static void in_range(int k, int count, const char *what) {
+        if (k < 0 || k >= count)
+            throw std::out_of_range(std::string("tesmo: no ") + what + " " + std::to_string(k));
+    }
     void own(std::uint64_t owner) const {
         if (owner == 0 || owner != owner_) throw std::invalid_argument("tesmo: a gene handle of another population used on its Genes");
     }
@@ -993,7 +1025,7 @@ private:
     int n_ = 0;
     std::vector<std::vector<float>> scalars_, pools_;
     std::vector<std::vector<std::uint16_t>> enums_;
-    std::vector<int> pool_lengths_, enum_lengths_;
+    std::vector<int> pool_lengths_, enum_lengths_, value_counts_;
 };
 
 // ===========================================================================
@@ -1584,6 +1616,206 @@ Result evolve(Population &pop, Fitness &&fitness, const Options &options = Optio
     result.best_genes = Genes::of_individual(pop, best.individual);
     result.logbook = std::move(state.logbook);
     result.host_data = std::move(state.host_data);
+    return result;
+}
+
+// ===========================================================================
+// Islands in one process (docs/guide.md, "Islands")
+// ===========================================================================
+
+/* How islands trade migrants: each with the next (ring), or each with
+ * every other (full). */
+enum class Topology { Ring, Full };
+
+/* evolve_islands()'s settings: the run's (seed, islands, interval,
+ * migrants, topology) and the stop rules of Options, which look at the
+ * overall record of every island's values. */
+struct IslandOptions {
+    int islands = 4;
+    int interval = 10;      /* migrate every this many generations bred */
+    int migrants = 2;       /* each island's m fittest, to each neighbour */
+    Topology topology = Topology::Ring;
+    std::int16_t seed = 1;
+    long generations = 100;
+    std::optional<double> target;
+    std::optional<long> patience;
+    std::optional<double> time_limit;
+    /* Called after each evaluation with every island and the overall
+     * record; returning true stops the run. */
+    std::function<bool(std::vector<Population> &, const Record &)> callback;
+
+    IslandOptions &with_islands(int v) { islands = v; return *this; }
+    IslandOptions &with_interval(int v) { interval = v; return *this; }
+    IslandOptions &with_migrants(int v) { migrants = v; return *this; }
+    IslandOptions &with_topology(Topology v) { topology = v; return *this; }
+    IslandOptions &with_seed(std::int16_t v) { seed = v; return *this; }
+    IslandOptions &with_generations(long v) { generations = v; return *this; }
+    IslandOptions &with_target(double v) { target = v; return *this; }
+    IslandOptions &with_patience(long v) { patience = v; return *this; }
+    IslandOptions &with_time_limit(double seconds) { time_limit = seconds; return *this; }
+    IslandOptions &with_callback(std::function<bool(std::vector<Population> &, const Record &)> f) {
+        callback = std::move(f);
+        return *this;
+    }
+};
+
+/* How an island run ended: reason as evolve()'s ("converged" when every
+ * island was refused in one generation and none has a restart to come);
+ * generations bred; the overall logbook and one per island; the islands
+ * themselves, the last evaluated generation, unmigrated. */
+struct IslandsResult {
+    std::string reason;
+    long generations = 0;
+    Logbook logbook;
+    std::vector<Logbook> island_logbooks;
+    std::vector<Population> islands;
+};
+
+namespace detail {
+
+/* Island i's first generator state: the seed sign-extended as SetGenSeed
+ * does, plus i times 0x9E3779B9, modulo 2^32. */
+inline std::int32_t island_state(std::int16_t seed, int i) {
+    std::uint32_t s = static_cast<std::uint32_t>(static_cast<std::int32_t>(seed)) +
+                      static_cast<std::uint32_t>(i) * 2654435769u;
+    std::int32_t bits;
+    std::memcpy(&bits, &s, sizeof bits);
+    return bits;
+}
+
+/* The individuals fittest first: a larger fitness, on equal fitness the
+ * lower index; a NaN below every number. */
+inline std::vector<int> rank(const std::vector<float> &f) {
+    std::vector<int> order(f.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int>(i);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        float fa = f[static_cast<std::size_t>(a)], fb = f[static_cast<std::size_t>(b)];
+        if (std::isnan(fa) || std::isnan(fb)) return std::isnan(fb) && !std::isnan(fa);
+        return fa > fb;
+    });
+    return order;
+}
+
+/* The overall record over every island's values, individual order within
+ * island order. */
+inline Record overall(long generation, const std::vector<std::vector<float>> &values) {
+    std::vector<float> all;
+    for (const auto &v : values) all.insert(all.end(), v.begin(), v.end());
+    return statistics(generation, all);
+}
+
+} // namespace detail
+
+/* Runs islands by the protocol of docs/guide.md ("Islands"), all in this
+ * process: island i is make_island(i) (a Population with its genome and
+ * settings, made inside island i's generator state), evaluated with
+ * fitness as evolve()'s is; every interval generations each island's
+ * migrants fittest copies (genes and fitness, from the snapshot of the
+ * evaluation) replace the least fit of its neighbours.  The same seed and
+ * options give the same populations as the protocol's other runners
+ * (examples/c/islands.c, tesmo32.islands.evolve). */
+template <class Make, class Fitness>
+IslandsResult evolve_islands(Make &&make_island, Fitness &&fitness, const IslandOptions &options) {
+    using clock = std::chrono::steady_clock;
+    const clock::time_point start = clock::now();
+    const int count = options.islands;
+    if (count < 1) throw std::invalid_argument("tesmo: an island run needs an island");
+    IslandsResult result;
+    std::vector<std::int32_t> states(static_cast<std::size_t>(count));
+    auto enter = [&](int i) { set_generator_state(states[static_cast<std::size_t>(i)]); };
+    auto leave = [&](int i) { states[static_cast<std::size_t>(i)] = generator_state(); };
+    for (int i = 0; i < count; ++i) {
+        states[static_cast<std::size_t>(i)] = detail::island_state(options.seed, i);
+        enter(i);
+        result.islands.push_back(make_island(i));
+        leave(i);
+    }
+    std::vector<Population> &islands = result.islands;
+    const std::size_t n = static_cast<std::size_t>(islands[0].size());
+    const int sources = options.topology == Topology::Full ? count - 1 : 1;
+    if (count > 1 && options.migrants * sources >= static_cast<int>(n))
+        throw std::invalid_argument("tesmo: an island would receive as many individuals as it has");
+    std::vector<Genes> snapshot(static_cast<std::size_t>(count));
+    std::vector<std::vector<float>> values(static_cast<std::size_t>(count), std::vector<float>(n));
+    std::vector<int> extinction(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) extinction[static_cast<std::size_t>(i)] = islands[static_cast<std::size_t>(i)].extinction_threshold() < 32767;
+    result.island_logbooks.resize(static_cast<std::size_t>(count));
+    double best_seen = 0.0;
+    long stale = 0;
+    result.reason = "generations";
+    for (long g = 0;; ++g) {
+        for (int i = 0; i < count; ++i) {
+            std::size_t k = static_cast<std::size_t>(i);
+            snapshot[k].read(islands[k]);
+            fitness(static_cast<const Genes &>(snapshot[k]), View<float>(values[k]));
+            islands[k].put_fitness(values[k]);
+            result.island_logbooks[k].push_back(detail::statistics(g, values[k]));
+        }
+        Record record = detail::overall(g, values);
+        result.logbook.push_back(record);
+        if (g == 0 || record.best > best_seen) {
+            best_seen = record.best;
+            stale = 0;
+        } else {
+            ++stale;
+        }
+        std::string stop;
+        if (options.target && record.best >= *options.target) stop = "target";
+        else if (options.callback && options.callback(islands, record)) stop = "callback";
+        else if (options.patience && stale >= *options.patience) stop = "patience";
+        else if (options.time_limit &&
+                 std::chrono::duration<double>(clock::now() - start).count() >= *options.time_limit)
+            stop = "time_limit";
+        else if (g >= options.generations) stop = "generations";
+        if (!stop.empty()) {
+            result.reason = stop;
+            result.generations = g;
+            break;
+        }
+        if (options.migrants > 0 && count > 1 && g > 0 && g % options.interval == 0) {
+            /* The snapshot: the genes as evaluated, with what the fitness
+             * stored back. */
+            for (int i = 0; i < count; ++i) snapshot[static_cast<std::size_t>(i)].read(islands[static_cast<std::size_t>(i)]);
+            std::vector<std::vector<int>> ranks;
+            for (const auto &v : values) ranks.push_back(detail::rank(v));
+            for (int j = 0; j < count; ++j) {
+                Population &to = islands[static_cast<std::size_t>(j)];
+                const std::vector<int> &least = ranks[static_cast<std::size_t>(j)];
+                std::size_t received = 0;
+                for (int i = 0; i < count; ++i) {
+                    bool source = options.topology == Topology::Full ? i != j : i == (j + count - 1) % count;
+                    if (!source) continue;
+                    const Genes &from = snapshot[static_cast<std::size_t>(i)];
+                    for (int t = 0; t < options.migrants; ++t, ++received) {
+                        int emigrant = ranks[static_cast<std::size_t>(i)][static_cast<std::size_t>(t)];
+                        int target = least[n - 1 - received];
+                        for (int c = 0; c < to.scalar_count(); ++c)
+                            to.put(to.scalar(c), target, from.values(islands[static_cast<std::size_t>(i)].scalar(c))[static_cast<std::size_t>(emigrant)]);
+                        for (int q = 0; q < to.pool_count(); ++q)
+                            to.put(to.pool(q), target, from.row(islands[static_cast<std::size_t>(i)].pool(q), emigrant));
+                        for (int e = 0; e < to.enum_count(); ++e)
+                            to.put(to.enum_gene(e), target, from.row(islands[static_cast<std::size_t>(i)].enum_gene(e), emigrant));
+                        to.put_fitness(target, values[static_cast<std::size_t>(i)][static_cast<std::size_t>(emigrant)]);
+                    }
+                }
+            }
+        }
+        int stuck = 0;
+        for (int i = 0; i < count; ++i) {
+            Population &island = islands[static_cast<std::size_t>(i)];
+            enter(i);
+            std::int16_t status = island.try_reproduce();
+            leave(i);
+            if (status == StatusOk) continue;
+            if (status != StatusCannotScale) check(status, "Reproduce");
+            if (!extinction[static_cast<std::size_t>(i)] || island.generation() == 0) ++stuck;
+        }
+        if (stuck == count) {
+            result.reason = "converged";
+            result.generations = g;
+            break;
+        }
+    }
     return result;
 }
 

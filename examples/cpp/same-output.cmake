@@ -1,4 +1,4 @@
-# same-output.cmake - the demo and its C++ twin print the same output.
+# same-output.cmake - a C program and its C++ twin print the same output.
 #
 #   cmake -DFIRST=<program> -DSECOND=<program> [-DEMULATOR=<runner>]
 #         -DARGS=<a|b|...> -P same-output.cmake

@@ -5,7 +5,8 @@
  * finite; a run resumed from a checkpoint (written while running, or when
  * it stopped) ends with the logbook, the population and the generator of
  * the uninterrupted run, bit for bit; the checkpoint is a run file holding
- * the host's bytes; a fitness function may store genes back.
+ * the host's bytes; a fitness function may store genes back; one island
+ * is a plain run, and islands rank as the guide's worked example does.
  */
 #include <algorithm>
 #include <cstdint>
@@ -302,6 +303,56 @@ TEST_CASE(fitness_may_store_genes_back) {
     CHECK(std::is_sorted(best.begin(), best.end()));
     std::vector<float> rows = pop.get_all(pool);
     for (int i = 0; i < kN; ++i) CHECK(std::is_sorted(rows.begin() + i * kLength, rows.begin() + (i + 1) * kLength));
+}
+
+TEST_CASE(islands_one_is_a_plain_run_and_ranking_is_the_guides) {
+    KillAll();
+    /* One island starts where SetGenSeed puts the generator and never
+     * migrates: the run of evolve() itself. */
+    tesmo::PoolGene pool;
+    tesmo::Population plain = Make(33, &pool);
+    tesmo::Result reference = tesmo::evolve(plain, Sum{pool}, Quiet().with_generations(12));
+    auto make = [](int) {
+        tesmo::Population pop(kN);
+        pop.add_pool(kLength, 0.0f, 1.0f);
+        return pop;
+    };
+    auto sum = [](const tesmo::Genes &genes, tesmo::View<float> out) {
+        for (int i = 0; i < genes.size(); ++i) {
+            float s = 0.0f;
+            for (float v : genes.row(genes.pool(0), i)) s += v;
+            out[static_cast<size_t>(i)] = s;
+        }
+    };
+    tesmo::IslandsResult one = tesmo::evolve_islands(
+        make, sum, tesmo::IslandOptions().with_islands(1).with_seed(33).with_generations(12));
+    CHECK_STR(one.reason, reference.reason);
+    CHECK_EQ(one.generations, reference.generations);
+    CHECK(one.logbook == reference.logbook);
+    CHECK(one.island_logbooks.size() == 1 && one.island_logbooks[0] == reference.logbook);
+    CHECK(one.islands[0].save() == plain.save());
+
+    /* The guide's worked example: fittest first, ties to the lower index,
+     * so the least fit are the same ranking read from the end. */
+    struct Row {
+        std::vector<float> fitness;
+        std::vector<int> ranking;
+    } rows[] = {
+        {{5, 9, 9, 1, 3, 1}, {1, 2, 0, 4, 3, 5}},
+        {{2, 2, 8, 7, 0, 4}, {2, 3, 5, 0, 1, 4}},
+        {{6, 0, 0, 6, 5, 3}, {0, 3, 4, 5, 1, 2}},
+        {{std::numeric_limits<float>::quiet_NaN(), 1, std::numeric_limits<float>::quiet_NaN(), 1},
+         {1, 3, 0, 2}},
+    };
+    long index = 0;
+    for (const Row &r : rows) {
+        check::Row row_("ranking", index++);
+        CHECK(tesmo::detail::rank(r.fitness) == r.ranking);
+    }
+    /* The initial states of the guide's example, seed 42. */
+    CHECK_EQ(tesmo::detail::island_state(42, 0), 42);
+    CHECK_EQ(tesmo::detail::island_state(42, 1), -1640531485);
+    CHECK_EQ(tesmo::detail::island_state(42, 2), 1013904284);
 }
 
 } // namespace
