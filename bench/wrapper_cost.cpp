@@ -109,7 +109,7 @@ double Median(std::vector<double> v) {
 } // namespace
 
 int main(int argc, char **argv) {
-    int rounds = 15, generations = 20;
+    int rounds = 15, generations = 100;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (!std::strcmp(argv[i], "--rounds")) rounds = std::atoi(argv[i + 1]);
         else if (!std::strcmp(argv[i], "--generations")) generations = std::atoi(argv[i + 1]);
