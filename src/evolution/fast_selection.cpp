@@ -90,15 +90,18 @@ void PrepareSelection(const float *scaled, Selection *sel) {
 uint32_t PickParentOfDraw(const Selection &sel, uint32_t r) {
     const float target = TargetOf(r, sel.total);
     if (!sel.bucketed) return PickParent(sel.keys, sel.n, target);
-    uint32_t lo = sel.first[r >> kPickBucketShift], hi = sel.first[(r >> kPickBucketShift) + 1];
-    /* The first key at or above the target's in [lo, hi), else hi. */
+    const uint32_t lo = sel.first[r >> kPickBucketShift], hi = sel.first[(r >> kPickBucketShift) + 1];
+    /* The first key at or above the target's in [lo, hi), else hi; the
+     * halving is a select, not a branch (which side goes either way). */
     const int32_t t = OrderKey(target);
-    while (lo < hi) {
-        const uint32_t mid = (lo + hi) / 2;
-        if (sel.keys[mid] < t) lo = mid + 1;
-        else hi = mid;
+    if (lo == hi) return lo;
+    const int32_t *base = sel.keys + lo;
+    for (uint32_t len = hi - lo; len > 1;) {
+        const uint32_t half = len / 2;
+        base = base[half] < t ? base + half : base;
+        len -= half;
     }
-    return lo;
+    return (uint32_t)(base - sel.keys) + (*base < t ? 1u : 0u);
 }
 
 uint32_t PickParent(const int32_t *keys, uint32_t n, float target) {
