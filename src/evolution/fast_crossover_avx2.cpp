@@ -341,6 +341,14 @@ TESMO_AVX2_TARGET uint32_t CrossRunFrom(unsigned char *child, const unsigned cha
                                         uint32_t count, uint32_t codeBytes, int32_t limit,
                                         uint32_t state) {
     if (count == 0) return state;
+    /* The parents' and the occupant's codes are mixed only after a chunk
+     * of draws is solved; asked for now, they arrive meanwhile (rows of a
+     * large population are far from the cache). */
+    for (uint32_t at = 0; at < count * codeBytes; at += 64) {
+        _mm_prefetch((const char *)(a + at), _MM_HINT_T0);
+        _mm_prefetch((const char *)(b + at), _MM_HINT_T0);
+        _mm_prefetch((const char *)(old + at), _MM_HINT_T0);
+    }
     constexpr uint32_t kChunk = RunDraws::kChunk;
     static_assert(kChunk % kGroupDraws == 0, "a chunk is whole groups");
     unsigned char elementBytes[kChunk + kElementSlack];
