@@ -148,6 +148,26 @@ class Runner(unittest.TestCase):
                 self.assertIn(cause, error.detail)
                 self.assertIn(tesmo32.STATUS_REASONS[tesmo32.StatusCannotScale], str(error))
 
+    def test_statistics_are_sums_in_individual_order(self):
+        # Values whose sum depends on the order of the additions (a 1 next
+        # to 2**60 is lost): the records are the running sums in individual
+        # order, as tesmo32.hpp takes them, with numpy and without; here the
+        # running sum is 1, the sum of the sorted values 0.
+        values = [2.0 ** 60, 1.0, -(2.0 ** 60), 1.0] * 5
+        pop = self.make()
+        result = tesmo32.evolve(pop, lambda genes: values, generations=0, progress=False)
+        total = 0.0
+        for x in values:
+            total += x
+        mean = total / len(values)
+        squares = 0.0
+        for x in values:
+            squares += (x - mean) * (x - mean)
+        record = result.logbook[0]
+        self.assertEqual((record.best, record.mean, record.std, record.worst),
+                         (2.0 ** 60, mean, (squares / len(values)) ** 0.5, -(2.0 ** 60)))
+        self.assertNotEqual(mean, sum(sorted(values)) / len(values))
+
     def test_fitness_may_store_genes_back(self):
         pop = self.make()
 

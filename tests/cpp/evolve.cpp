@@ -119,6 +119,17 @@ TEST_CASE(stop_rules) {
     CHECK_EQ(result.logbook.size(), static_cast<size_t>(4));
     CHECK(result.logbook[1].best == kN - 1 && result.logbook[1].worst == 0.0);
     CHECK(result.logbook[1].mean == (kN - 1) / 2.0);
+
+    /* The statistics are running sums in individual order (as the Python
+     * runner's): a 1 next to 2^60 is lost, so the sum here is 1. */
+    const float big = 1152921504606846976.0f; /* 2^60 */
+    tesmo::Population sums = Make(12, &pool);
+    tesmo::Result order = tesmo::evolve(sums, [&](const tesmo::Genes &, tesmo::View<float> out) {
+        const float cycle[4] = {big, 1.0f, -big, 1.0f};
+        for (size_t i = 0; i < out.size(); ++i) out[i] = i < 28 ? cycle[i % 4] : 0.0f;
+    }, Quiet().with_generations(0));
+    CHECK(order.logbook[0].mean == 1.0 / kN);
+    CHECK(order.logbook[0].best == big && order.logbook[0].worst == -big);
 }
 
 TEST_CASE(cannot_scale_converged_or_an_error) {

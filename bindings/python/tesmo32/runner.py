@@ -141,26 +141,34 @@ def _is_number(v):
 
 
 def _statistics(values):
-    """best, mean, std, worst of the stored (float32) values, in double
-    precision: with numpy on the array already in hand, one pass each."""
+    """best, mean, std, worst of the stored (float32) values in double
+    precision, the sums taken one value after another in individual order
+    (numpy's cumsum is such a sum; its sum() is not), as tesmo32.hpp's run
+    loop takes them: both languages write the same records for the same
+    values.  With numpy on the array already in hand, one pass each."""
+    n = len(values)
     if numpy is not None:
         best, worst = float(values.max()), float(values.min())
         v = values.astype(numpy.float64)
-        if math.isfinite(best) and math.isfinite(worst):
-            mean = float(v.sum()) / len(v)
-            d = v - mean
-            return best, mean, math.sqrt(float(d.dot(d)) / len(v)), worst
-        # An infinity or a NaN (Reproduce will refuse them): the same
-        # arithmetic without numpy's warnings, which cost more to silence
-        # on every generation than the statistics themselves.
-        with numpy.errstate(invalid="ignore", over="ignore"):
-            mean = float(v.sum()) / len(v)
-            d = v - mean
-            return best, mean, math.sqrt(float(d.dot(d)) / len(v)), worst
+        if not (math.isfinite(best) and math.isfinite(worst)):
+            # An infinity or a NaN (Reproduce will refuse them): the same
+            # arithmetic without numpy's warnings, which cost more to
+            # silence on every generation than the statistics themselves.
+            with numpy.errstate(invalid="ignore", over="ignore"):
+                mean = float(numpy.cumsum(v)[-1]) / n
+                d = v - mean
+                return best, mean, math.sqrt(float(numpy.cumsum(d * d)[-1]) / n), worst
+        mean = float(numpy.cumsum(v)[-1]) / n
+        d = v - mean
+        return best, mean, math.sqrt(float(numpy.cumsum(d * d)[-1]) / n), worst
     v = [struct.unpack("<f", struct.pack("<f", x))[0] for x in values]
-    mean = math.fsum(v) / len(v)
-    std = math.sqrt(math.fsum((x - mean) ** 2 for x in v) / len(v))
-    return max(v), mean, std, min(v)
+    total = squares = 0.0
+    for x in v:
+        total += x
+    mean = total / n
+    for x in v:
+        squares += (x - mean) * (x - mean)
+    return max(v), mean, math.sqrt(squares / n), min(v)
 
 
 def _cannot_scale_cause(values):
