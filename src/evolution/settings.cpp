@@ -4,9 +4,10 @@
  *
  * A setter tests its arguments one at a time, in argument order, and stores
  * each into both records as soon as it passes, so a refusal of a later
- * argument keeps the earlier ones.  Each test and store is the setting's
- * own (StoreSetting, population/breeding_settings.h, where every setting's
- * rule and refusal are listed), the one a loaded image goes through too.
+ * argument keeps the earlier ones (StoreSettings).  Each test and store is
+ * the setting's own (StoreSetting, population/breeding_settings.h, where
+ * every setting's rule and refusal are listed), the one a loaded image
+ * goes through too.
  * Setters work on the records alone and never lock.
  *
  * The generation step does not read the settings where it uses them: it
@@ -41,6 +42,16 @@ BreedSettings RestartSettings(const PopulationRecord &rec) {
     return s;
 }
 
+/* A setter after its thread guard: the population first, then each
+ * argument in turn (StoreSettings). */
+template <Setting... Ids>
+static StatusCode Set(const int16_t *population,
+                      const typename SettingOf<Ids>::Value *...values) {
+    const int p = *population;
+    if (StatusCode s = CheckWritablePopulation(p)) return s;
+    return StoreSettings<Ids...>(p, values...);
+}
+
 } // namespace tesmo
 
 using namespace tesmo;
@@ -48,51 +59,33 @@ using namespace tesmo;
 extern "C" TESMO_API int16_t TESMO_CALL SetStrategy(int16_t *population, int16_t *strategy,
                                                    float *generationGap, float *scaling) {
     TESMO_ENTER();
-    int p = *population;
-    if (StatusCode s = CheckWritablePopulation(p)) return s;
-    if (StatusCode s = StoreSetting<Setting::strategy>(p, *strategy)) return s;
-    if (StatusCode s = StoreSetting<Setting::generationGap>(p, *generationGap)) return s;
-    return StoreSetting<Setting::scalingMultiple>(p, *scaling);
+    return Set<Setting::strategy, Setting::generationGap, Setting::scalingMultiple>(
+        population, strategy, generationGap, scaling);
 }
 
 extern "C" TESMO_API int16_t TESMO_CALL SetOperators(int16_t *population, int16_t *kind,
                                                     float *crossover, float *mutation) {
     TESMO_ENTER();
-    int p = *population;
-    if (StatusCode s = CheckWritablePopulation(p)) return s;
-    if (StatusCode s = StoreSetting<Setting::crossoverKind>(p, *kind)) return s;
-    if (StatusCode s = StoreSetting<Setting::crossoverProbability>(p, *crossover))
-        return s;
-    return StoreSetting<Setting::mutationProbability>(p, *mutation);
+    return Set<Setting::crossoverKind, Setting::crossoverProbability,
+               Setting::mutationProbability>(population, kind, crossover, mutation);
 }
 
 extern "C" TESMO_API int16_t TESMO_CALL SetEnumOperators(int16_t *population, int16_t *kind,
                                                         float *crossover, float *mutation) {
     TESMO_ENTER();
-    int p = *population;
-    if (StatusCode s = CheckWritablePopulation(p)) return s;
-    if (StatusCode s = StoreSetting<Setting::enumOperatorKind>(p, *kind)) return s;
-    if (StatusCode s = StoreSetting<Setting::enumCrossoverProbability>(p, *crossover))
-        return s;
-    return StoreSetting<Setting::enumMutationProbability>(p, *mutation);
+    return Set<Setting::enumOperatorKind, Setting::enumCrossoverProbability,
+               Setting::enumMutationProbability>(population, kind, crossover, mutation);
 }
 
 extern "C" TESMO_API int16_t TESMO_CALL SetDiversity(int16_t *population, float *probability,
                                                     float *amplitude) {
     TESMO_ENTER();
-    int p = *population;
-    if (StatusCode s = CheckWritablePopulation(p)) return s;
-    if (StatusCode s = StoreSetting<Setting::diversityProbability>(p, *probability))
-        return s;
-    return StoreSetting<Setting::diversityAmplitude>(p, *amplitude);
+    return Set<Setting::diversityProbability, Setting::diversityAmplitude>(population,
+                                                                           probability, amplitude);
 }
 
 extern "C" TESMO_API int16_t TESMO_CALL SetExtinction(int16_t *population, int16_t *threshold,
                                                      float *rate) {
     TESMO_ENTER();
-    int p = *population;
-    if (StatusCode s = CheckWritablePopulation(p)) return s;
-    if (StatusCode s = StoreSetting<Setting::extinctionThreshold>(p, *threshold))
-        return s;
-    return StoreSetting<Setting::extinctionRate>(p, *rate);
+    return Set<Setting::extinctionThreshold, Setting::extinctionRate>(population, threshold, rate);
 }

@@ -126,6 +126,16 @@ template <Setting Id> StatusCode StoreSetting(int p, typename SettingOf<Id>::Val
     return StatusOk;
 }
 
+/* A setter's arguments, read and stored one at a time in argument order
+ * through StoreSetting: the first refusal ends the call, and the settings
+ * before it stay stored.  Each argument is read only when its turn comes. */
+template <Setting... Ids>
+StatusCode StoreSettings(int p, const typename SettingOf<Ids>::Value *...values) {
+    StatusCode status = StatusOk;
+    (((status = StoreSetting<Ids>(p, *values)) == StatusOk) && ...);
+    return status;
+}
+
 /* Every setting of r at its default (a new population). */
 inline void SetDefaultSettings(PopulationRecord &r) {
     ForEachSetting([&r](auto s) {
