@@ -7,7 +7,8 @@
  * marks the case failed; the case goes on, so one run shows every fault.
  * Randomised tests print their seed with CHECK_SEED so a failure can be
  * replayed, and a loop over a table of cases names the row it checks with
- * CHECK_ROW, so a failure says which row.  The executable ends with the
+ * CHECK_ROW, so a failure says which row (by number, and by the row's own
+ * label where it has one).  The executable ends with the
  * line "N passed, N failed".
  */
 #ifndef TESMO_TEST_CHECK_H
@@ -43,9 +44,13 @@ struct Register {
 struct Row {
     const char *table;
     long index;
+    const char *label; /* the row's own name, or null */
     Row *outer;
     static Row *&Current() { static Row *row = nullptr; return row; }
-    Row(const char *t, long i) : table(t), index(i), outer(Current()) { Current() = this; }
+    Row(const char *t, long i, const char *l = nullptr)
+        : table(t), index(i), label(l), outer(Current()) {
+        Current() = this;
+    }
     ~Row() { Current() = outer; }
     Row(const Row &) = delete;
     Row &operator=(const Row &) = delete;
@@ -53,8 +58,12 @@ struct Row {
 
 inline void Fail(const char *file, int line, const char *what) {
     std::printf("  FAIL %s:%d: %s", file, line, what);
-    for (const Row *r = Row::Current(); r; r = r->outer)
-        std::printf(" (row %ld of %s)", r->index, r->table);
+    for (const Row *r = Row::Current(); r; r = r->outer) {
+        if (r->label)
+            std::printf(" (row %ld \"%s\" of %s)", r->index, r->label, r->table);
+        else
+            std::printf(" (row %ld of %s)", r->index, r->table);
+    }
     std::printf("\n");
     ++Failures();
 }
@@ -122,9 +131,11 @@ inline int RunAll() {
     } while (0)
 
 /* Inside a range-for over a table (array, vector or initializer list):
- * every failure in scope names the element's row, counted from 0. */
-#define CHECK_ROW(table, element)                                              \
-    check::Row CHECK_CAT(row_, __LINE__)(#table, (long)(&(element) - &*std::begin(table)))
+ * every failure in scope names the element's row, counted from 0, and the
+ * label when one is given: CHECK_ROW(rows, r, r.name). */
+#define CHECK_ROW(table, element, ...)                                         \
+    check::Row CHECK_CAT(row_, __LINE__)(#table, (long)(&(element) - &*std::begin(table)) \
+                                         __VA_OPT__(, __VA_ARGS__))
 
 #define CHECK_SEED(seed) std::printf("  seed %ld\n", (long)(seed))
 

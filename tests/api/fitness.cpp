@@ -161,7 +161,7 @@ TEST_CASE(find_best_cases) {
         {"after a NaN even negative infinity takes over", {kOne, kQuietNaN, kNegInf, kNegInf}, 2, kNegInf},
     };
     for (const Case &c : cases) {
-        CHECK_ROW(cases, c);
+        CHECK_ROW(cases, c, c.what);
         Fill(9, c.values);
         Best b = FindBestOf(9);
         if (b.status != StatusOk || b.individual != c.individual || b.bits != c.bits)

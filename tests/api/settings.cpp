@@ -86,8 +86,8 @@ TEST_CASE(float_argument_boundaries) {
     CHECK_EQ(call::MakePopulation(0, 10), StatusOk);
     for (const FloatArgument &a : kFloatArguments)
         for (const FloatValue &v : kFloatValues) {
-            CHECK_ROW(kFloatArguments, a);
-            CHECK_ROW(kFloatValues, v);
+            CHECK_ROW(kFloatArguments, a, a.name);
+            CHECK_ROW(kFloatValues, v, v.name);
             bool accepted = a.bound == ClosedUnit ? v.closedUnit : a.bound == OpenUnit ? v.openUnit : v.scaling;
             int16_t expected = accepted ? (int16_t)StatusOk : a.refusal;
             int16_t got = a.call(0, v.bits);
@@ -118,7 +118,7 @@ TEST_CASE(integer_argument_boundaries) {
     };
     CHECK_EQ(call::MakePopulation(0, 10), StatusOk);
     for (const Row &r : rows) {
-        CHECK_ROW(rows, r);
+        CHECK_ROW(rows, r, r.name);
         for (bool accept : {true, false})
             for (int16_t v : accept ? r.accepted : r.refused) {
                 int16_t expected = accept ? (int16_t)StatusOk : r.refusal, got = r.call(0, v);

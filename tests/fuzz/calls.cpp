@@ -402,7 +402,14 @@ uint32_t EliteCount(float gap, int n) {
 }
 
 /* The ranking of the elites: a partial selection sort that exchanges only
- * on a strictly smaller value. */
+ * on a strictly smaller value.
+ *
+ * RankElites and Scale below are copies of the library's plain passes
+ * (src/evolution), on purpose: the model predicts what Reproduce leaves
+ * (which individuals survive, the scaled fitness) from the formulas as
+ * written, with nothing shared with the code under test, so a change to
+ * either side that alters the result shows here.  They follow the plain
+ * passes, which the unit tests hold equal to the fast ones. */
 std::vector<int> RankElites(const std::vector<uint32_t> &bits, uint32_t elites) {
     std::vector<float> s;
     for (uint32_t b : bits) s.push_back(Float(b));

@@ -88,7 +88,7 @@ TEST_CASE(declarations_past_32_bit_offsets_are_refused) {
          }},
     };
     for (const Declaration &d : declarations) {
-        CHECK_ROW(declarations, d);
+        CHECK_ROW(declarations, d, d.name);
         std::printf("  %s\n", d.name);
         for (uint64_t size : {kMaxBlockSize - d.bytes + 1, kMaxBlockSize, (uint64_t)0xFFFFFFFFu}) {
             WriteBoth(p, blockSize, (uint32_t)size);

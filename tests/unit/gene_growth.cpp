@@ -82,7 +82,7 @@ TEST_CASE(refused_growth_changes_nothing) {
     /* k = 1 refuses the first block's resize, k = 2 the second block's
      * after the first one grew. */
     for (const Family &f : kFamilies) {
-        CHECK_ROW(kFamilies, f);
+        CHECK_ROW(kFamilies, f, f.name);
         std::printf("  %s\n", f.name);
         CHECK_EQ(call::MakePopulation(0, 6), StatusOk);
         CHECK_EQ(f.declare(0, 0), StatusOk);

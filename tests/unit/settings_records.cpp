@@ -170,7 +170,7 @@ TEST_CASE(refused_call_keeps_the_arguments_before_the_refusal) {
         {"bad population", [](int16_t) { return call::bits::SetStrategy(4, 0, B(0.5f), B(3.0f)); }, StatusBadPopulation, {}},
     };
     for (const Row &r : rows) {
-        CHECK_ROW(rows, r);
+        CHECK_ROW(rows, r, r.what);
         /* Each case starts from the defaults. */
         CHECK_EQ(call::MakePopulation(2, 10), StatusOk);
         int before = check::Failures();
@@ -211,7 +211,7 @@ TEST_CASE(accepted_values_are_stored_bit_for_bit) {
          {{extinctionThreshold, 32767}, {extinctionRate, 0x3F7FFFFFu}}},
     };
     for (const Row &r : rows) {
-        CHECK_ROW(rows, r);
+        CHECK_ROW(rows, r, r.what);
         CHECK_EQ(call::MakePopulation(2, 10), StatusOk);
         for (int f = 0; f < FieldCount; ++f) {
             Write(CurrentRecord(2), (Field)f, 0xA5A5A5A5u);
