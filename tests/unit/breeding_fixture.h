@@ -30,6 +30,14 @@ struct Fixture {
         int16_t e = (int16_t)tesmo::CurrentRecord(p).enumCount;
         return MakeEnumChromosome(&p, &e, &values, &length, &kind);
     }
+    /* A setting written as the setters write it, into both records, which
+     * agree in every shared field: Set(&PopulationRecord::extinctionRate,
+     * 1.0f).  The rules read the current record; the next one must not
+     * fall behind, or the first Reproduce's swap would undo the setting. */
+    template <class T> void Set(T tesmo::PopulationRecord::*field, T value) const {
+        tesmo::CurrentRecord(p).*field = value;
+        tesmo::NextRecord(p).*field = value;
+    }
 };
 
 /* The locked view and context of one fixture, for the scope. */

@@ -19,7 +19,7 @@ TEST_CASE(cut_children_of_opposite_codes) {
      * always comes from B, and a cut at 0 gives B whole. */
     Fixture fx(4);
     fx.Chromosome(1, 1.0f, 0.0f);
-    CurrentRecord(fx.p).crossoverProbability = 1.0f;
+    fx.Set(&PopulationRecord::crossoverProbability, 1.0f);
     const struct { uint32_t a, b; std::set<uint32_t> children; } cases[] = {
         {0x00, 0xFF, {0xFF, 0xFE, 0xFC, 0xF8, 0xF0, 0xE0, 0xC0, 0x80}},
         {0xFF, 0x00, {0x00, 0x01, 0x03, 0x07, 0x0F, 0x1F, 0x3F, 0x7F}},
@@ -45,7 +45,7 @@ TEST_CASE(cut_children_of_opposite_codes) {
 TEST_CASE(unfired_crossover_writes_nothing) {
     Fixture fx(4);
     fx.Chromosome(2, 1.0f, 0.0f);
-    CurrentRecord(fx.p).crossoverProbability = 0.0f;
+    fx.Set(&PopulationRecord::crossoverProbability, 0.0f);
     Bred b(fx.p);
     b.Set(false, 0, 0, 0x0F0F);
     b.Set(false, 0, 1, 0xF0F0);
@@ -91,7 +91,7 @@ TEST_CASE(mutation_draws_every_bit_and_folds_integers) {
     fx.Chromosome(0, 10.2f, -3.5f, true);  /* integer, span 13 */
     fx.Chromosome(3, 1.0f, -1.0f);         /* 32-bit real */
     fx.Chromosome(0, 1.5f, 0.5f, true);    /* integer, span 0 */
-    CurrentRecord(fx.p).mutationProbability = 1.0f;
+    fx.Set(&PopulationRecord::mutationProbability, 1.0f);
     Bred b(fx.p);
     b.Set(true, 0, 3, 0x5A);
     b.Set(true, 1, 3, 2);
@@ -119,7 +119,7 @@ TEST_CASE(mutation_draws_every_bit_and_folds_integers) {
 TEST_CASE(pool_operators_work_element_by_element) {
     Fixture fx(4);
     fx.Pool(1000, 2);
-    CurrentRecord(fx.p).crossoverProbability = 0.5f;
+    fx.Set(&PopulationRecord::crossoverProbability, 0.5f);
     Bred b(fx.p);
     const PoolDescriptor &d = b.ctx.view.curPools[0];
     auto element = [&](bool next, uint32_t i, uint32_t j) {
@@ -162,8 +162,8 @@ TEST_CASE(enum_operators_on_permutations) {
     Fixture fx(6);
     fx.Enum(30, 30, 1);
     fx.Enum(2, 2, 0);
-    CurrentRecord(fx.p).enumCrossoverProbability = 1.0f;
-    CurrentRecord(fx.p).enumMutationProbability = 0.5f;
+    fx.Set(&PopulationRecord::enumCrossoverProbability, 1.0f);
+    fx.Set(&PopulationRecord::enumMutationProbability, 0.5f);
     int16_t seed = 4;
     SetGenSeed(&seed);
     CHECK_SEED(seed);
@@ -197,8 +197,8 @@ static std::set<float> Creep(float hi, float lo, bool integer, float amplitude, 
                              int16_t resolution = 3) {
     Fixture fx(4);
     fx.Chromosome(resolution, hi, lo, integer);
-    CurrentRecord(fx.p).diversityProbability = 1.0f;
-    CurrentRecord(fx.p).diversityAmplitude = amplitude;
+    fx.Set(&PopulationRecord::diversityProbability, 1.0f);
+    fx.Set(&PopulationRecord::diversityAmplitude, amplitude);
     Bred b(fx.p);
     std::set<float> values;
     int16_t seed = 8;
@@ -231,8 +231,8 @@ TEST_CASE(diversity_draws_one_more_only_when_it_fires) {
     Fixture fx(4);
     fx.Chromosome(2, 1.0f, 0.0f);
     fx.Chromosome(2, 1.0f, 0.0f);
-    CurrentRecord(fx.p).diversityProbability = 0.0f;
-    CurrentRecord(fx.p).diversityAmplitude = 0.5f;
+    fx.Set(&PopulationRecord::diversityProbability, 0.0f);
+    fx.Set(&PopulationRecord::diversityAmplitude, 0.5f);
     Bred b(fx.p);
     b.Set(true, 0, 1, 1000);
     b.Set(true, 1, 1, 2000);
@@ -265,8 +265,8 @@ TEST_CASE(restart_rebuilds_from_one_individual_and_restores_rates) {
     fx.Chromosome(1, 1.0f, 0.0f);
     fx.Enum(6, 6, 1);
     fx.Pool(4, 1);
-    PopulationRecord &cur = CurrentRecord(fx.p);
-    cur.extinctionRate = 1.0f;
+    fx.Set(&PopulationRecord::extinctionRate, 1.0f);
+    const PopulationRecord &cur = CurrentRecord(fx.p);
     const float mutation = cur.mutationProbability, enumMutation = cur.enumMutationProbability;
     {
         Bred b(fx.p);
