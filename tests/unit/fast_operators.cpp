@@ -1,6 +1,8 @@
 /*
  * fast_operators.cpp - every fast breeding twin against its plain routine,
- * on random populations, on every path this machine can run.
+ * on random populations, on every path this machine can run.  The twins
+ * are the entries of the library's two operator tables (kPlainOperators,
+ * kFastOperators), so the pairing Reproduce uses is the one tested.
  *
  * For each trial the next block is saved, the plain routine runs from a
  * chosen generator state, its block and final state are kept, the block is
@@ -62,31 +64,32 @@ void Declare(Fixture &fx, Rng &rng) {
     }
 }
 
-using Routine = void (*)(const BreedContext &, uint32_t, uint32_t, uint32_t);
-
-void CrossScalars(const BreedContext &c, uint32_t k, uint32_t a, uint32_t b) { CrossChromosomes(c, k, a, b); }
-void CrossScalarsFast(const BreedContext &c, uint32_t k, uint32_t a, uint32_t b) { CrossChromosomesFast(c, k, a, b); }
-void MutateScalars(const BreedContext &c, uint32_t k, uint32_t, uint32_t) { MutateChromosomes(c, k); }
-void MutateScalarsFast(const BreedContext &c, uint32_t k, uint32_t, uint32_t) { MutateChromosomesFast(c, k); }
-void CrossPoolRoutine(const BreedContext &c, uint32_t k, uint32_t a, uint32_t b) { CrossPools(c, k, a, b); }
-void CrossPoolFast(const BreedContext &c, uint32_t k, uint32_t a, uint32_t b) { CrossPoolsFast(c, k, a, b); }
-void MutatePoolRoutine(const BreedContext &c, uint32_t k, uint32_t, uint32_t) { MutatePools(c, k); }
-void MutatePoolFast(const BreedContext &c, uint32_t k, uint32_t, uint32_t) { MutatePoolsFast(c, k); }
-void CrossEnums(const BreedContext &c, uint32_t k, uint32_t a, uint32_t b) { CrossEnumChromosomes(c, k, a, b); }
-void CrossEnumsFast(const BreedContext &c, uint32_t k, uint32_t a, uint32_t b) { CrossEnumChromosomesFast(c, k, a, b); }
-void MutateEnums(const BreedContext &c, uint32_t k, uint32_t, uint32_t) { MutateEnumChromosomes(c, k); }
-void MutateEnumsFast(const BreedContext &c, uint32_t k, uint32_t, uint32_t) { MutateEnumChromosomesFast(c, k); }
-
-const struct {
+/* The per-offspring members of the library's operator tables
+ * (kPlainOperators and kFastOperators, which Reproduce picks from): each
+ * is run from the plain table and from the fast one, so the test holds the
+ * twins the library pairs, not a pairing of its own. */
+using Cross = void (*)(const BreedContext &, uint32_t, uint32_t, uint32_t);
+using Mutate = void (*)(const BreedContext &, uint32_t);
+const struct Member {
     const char *name;
-    Routine plain, fast;
-} kTwins[] = {
-    {"CrossChromosomes", CrossScalars, CrossScalarsFast},
-    {"MutateChromosomes", MutateScalars, MutateScalarsFast},
-    {"CrossPools", CrossPoolRoutine, CrossPoolFast},
-    {"MutatePools", MutatePoolRoutine, MutatePoolFast},
-    {"CrossEnumChromosomes", CrossEnums, CrossEnumsFast},
-    {"MutateEnumChromosomes", MutateEnums, MutateEnumsFast},
+    Cross BreedingOperators::*cross; /* one of the two is set */
+    Mutate BreedingOperators::*mutate;
+    void Run(const BreedingOperators &ops, const BreedContext &c, uint32_t k, uint32_t a,
+             uint32_t b) const {
+        if (cross)
+            (ops.*cross)(c, k, a, b);
+        else
+            (ops.*mutate)(c, k);
+    }
+} kMembers[] = {
+    {"crossChromosomes", &BreedingOperators::crossChromosomes, nullptr},
+    {"crossScalarsFromOccupant", &BreedingOperators::crossScalarsFromOccupant, nullptr},
+    {"mutateChromosomes", nullptr, &BreedingOperators::mutateChromosomes},
+    {"crossPools", &BreedingOperators::crossPools, nullptr},
+    {"crossPoolsFromOccupant", &BreedingOperators::crossPoolsFromOccupant, nullptr},
+    {"mutatePools", nullptr, &BreedingOperators::mutatePools},
+    {"crossEnumChromosomes", &BreedingOperators::crossEnumChromosomes, nullptr},
+    {"mutateEnumChromosomes", nullptr, &BreedingOperators::mutateEnumChromosomes},
 };
 
 } // namespace
@@ -114,17 +117,17 @@ TEST_CASE(fast_twins_equal_the_plain_routines) {
             CopyIndividual(ctx, rng.Below(ctx.n), k);
             const uint32_t state = rng.Next();
             std::vector<unsigned char> saved(ctx.view.nextBase, ctx.view.nextBase + size);
-            for (const auto &twin : kTwins) {
+            for (const Member &twin : kMembers) {
                 std::memcpy(ctx.view.nextBase, saved.data(), size);
                 SeedRandom(state);
-                twin.plain(ctx, k, a, b);
+                twin.Run(kPlainOperators, ctx, k, a, b);
                 const uint32_t plainState = randomState;
                 std::vector<unsigned char> plain(ctx.view.nextBase, ctx.view.nextBase + size);
                 for (Path path : FastPaths()) {
                     fast::ForcePath(path);
                     std::memcpy(ctx.view.nextBase, saved.data(), size);
                     SeedRandom(state);
-                    twin.fast(ctx, k, a, b);
+                    twin.Run(kFastOperators, ctx, k, a, b);
                     const bool same = randomState == plainState &&
                                       std::memcmp(plain.data(), ctx.view.nextBase, size) == 0;
                     if (!same && mismatches++ < 10)
@@ -218,12 +221,13 @@ TEST_CASE(selection_table_picks_the_scanned_parent_for_every_draw) {
         sel.keys = keys.data();
         sel.n = n;
         sel.total = total;
-        fast::PrepareSelection(f, &sel);
+        kPlainOperators.prepareSelection(f, &sel);
+        kFastOperators.prepareSelection(f, &sel);
         for (uint32_t r = 0; r < 32768; ++r) {
             NextDrawIs(r);
-            const uint32_t plain = SelectParent(bred.ctx, total);
+            const uint32_t plain = kPlainOperators.selectParent(bred.ctx, sel);
             NextDrawIs(r);
-            const uint32_t fast = SelectParentFast(sel);
+            const uint32_t fast = kFastOperators.selectParent(bred.ctx, sel);
             if (plain != fast && mismatches++ < 10)
                 std::printf("  case %d draw %u: scan %u, table %u\n", t, r, plain, fast);
         }
@@ -254,13 +258,14 @@ TEST_CASE(elite_ranking_twin_makes_the_same_exchanges) {
             for (uint32_t i = 0; i < n; ++i) a[i] = (float)(i % (1 + t % 17)) + (float)rng.Below(3);
         std::vector<int32_t> ia(n);
         std::vector<float> plain = a;
-        RankElites(plain.data(), ia.data(), n, elites);
+        std::vector<int32_t> scratch(n, -7);
+        kPlainOperators.rankElites(plain.data(), ia.data(), n, elites, scratch.data());
         for (Path path : FastPaths()) {
             fast::ForcePath(path);
             b = a;
             std::vector<int32_t> ib(n);
-            std::vector<int32_t> scratch(n, -7);
-            RankElitesFast(b.data(), ib.data(), n, elites, scratch.data());
+            std::fill(scratch.begin(), scratch.end(), -7);
+            kFastOperators.rankElites(b.data(), ib.data(), n, elites, scratch.data());
             CHECK(std::memcmp(plain.data(), b.data(), 4 * n) == 0);
             CHECK(ia == ib);
         }
@@ -318,9 +323,10 @@ TEST_CASE(elite_ranking_sweep_on_adversarial_vectors) {
                 if (elites < 1 || elites > n) continue;
                 std::vector<float> plain = a, fast = a;
                 std::vector<int32_t> ia(n), ib(n, -1);
-                RankElites(plain.data(), ia.data(), n, elites);
                 std::vector<int32_t> scratch(n, -7);
-                RankElitesFast(fast.data(), ib.data(), n, elites, scratch.data());
+                kPlainOperators.rankElites(plain.data(), ia.data(), n, elites, scratch.data());
+                std::fill(scratch.begin(), scratch.end(), -7);
+                kFastOperators.rankElites(fast.data(), ib.data(), n, elites, scratch.data());
                 if (!SameRanking(plain, ia, fast, ib) && mismatches++ < 10)
                     std::printf("  kind %d n %u elites %u differ\n", kind, n, elites);
             }
