@@ -13,6 +13,10 @@
  * operation on another population and a spare slot (a loaded copy of the
  * busy population among them), which must all work, and the 7 that take
  * no population.
+ *
+ * Also shared: the seeded scenario the sweeps interrupt (RunScenario) and
+ * the check that its long calls leave the populations they leave with no
+ * sweep at all (CheckAloneAndInterrupted).
  */
 #ifndef TESMO_TEST_REENTRY_SWEEP_H
 #define TESMO_TEST_REENTRY_SWEEP_H
@@ -365,6 +369,28 @@ inline void PrintSweeps(const Sweep &sw) {
     std::printf("  %d sweeps, %d nested calls: %d refused as busy, %d reads served, "
                 "%d calls on other populations\n",
                 sw.sweeps, sw.calls, sw.refused, sw.served, sw.otherServed);
+}
+
+/* The end of every scenario run: no population left, interval 1 again. */
+inline void EndScenario() {
+    KillAll();
+    CHECK_EQ(call::SetPumpInterval(1), StatusOk);
+}
+
+/* The interrupted calls give the results they give alone: scenario(false,
+ * 1) runs the seeded scenario with no nested call, scenario(true, k) with
+ * the sweeps at pump interval k, and each long call must leave the same
+ * population at every interval of kIntervals. */
+template <class Scenario> void CheckAloneAndInterrupted(Scenario scenario) {
+    const std::vector<State> alone = scenario(false, (int16_t)1);
+    for (int16_t k : kIntervals) {
+        const std::vector<State> interrupted = scenario(true, k);
+        CHECK_EQ(alone.size(), interrupted.size());
+        for (size_t c = 0; c < alone.size() && c < interrupted.size(); ++c) {
+            if (!(alone[c] == interrupted[c])) std::printf("  interval %d: long call %zu differs\n", k, c);
+            CHECK(alone[c] == interrupted[c]);
+        }
+    }
 }
 
 } // namespace reentry

@@ -12,6 +12,7 @@
 
 #include "calls.h"
 #include "check.h"
+#include "pump_probe.h"
 #include "tesmo32.h"
 
 static const float kNaN = std::numeric_limits<float>::quiet_NaN();
@@ -319,35 +320,23 @@ TEST_CASE(at_most_five_thousand_chromosomes) {
 #if !defined(_WIN32)
 /* During the fill the host's handler runs once per individual; the new
  * chromosome is not counted yet, reads are served and changes refused. */
-struct PumpProbe {
-    int calls = 0, countsWrong = 0, readsServed = 0, newRefused = 0, putsBusy = 0;
+const pump_probe::Family kScalars = {
+    [] { return Count(0); },
+    [](int16_t c) {
+        float v;
+        return call::GetChromosome(0, 0, c, &v);
+    },
+    [] { return call::PutChromosome(0, 0, 0, 0.5f); },
+    StatusBadChromosome,
 };
-static void Probe(void *context) {
-    PumpProbe &probe = *(PumpProbe *)context;
-    ++probe.calls;
-    float v;
-    probe.countsWrong += Count(0) != 1;
-    probe.readsServed += call::GetChromosome(0, 0, 0, &v) == StatusOk;
-    probe.newRefused += call::GetChromosome(0, 0, 1, &v) == StatusBadChromosome;
-    probe.putsBusy += call::PutChromosome(0, 0, 0, 0.5f) == StatusPopulationBusy;
-}
 
 TEST_CASE(fill_pumps_once_per_individual) {
     CHECK_EQ(call::MakePopulation(0, 9), StatusOk);
     CHECK_EQ(call::MakeChromosome(0, 0, 1, 1.0f, 0.0f, 0), StatusOk);
-    PumpProbe probe;
-    SetMessageHook(Probe, &probe);
-    CHECK_EQ(call::MakeChromosome(0, 1, 3, 1.0f, 0.0f, 0), StatusOk);
-    SetMessageHook(nullptr, nullptr);
-    CHECK_EQ(probe.calls, 9);
-    CHECK_EQ(probe.countsWrong, 0);
-    CHECK_EQ(probe.readsServed, 9);
-    CHECK_EQ(probe.newRefused, 9);
-    CHECK_EQ(probe.putsBusy, 9);
-    CHECK_EQ(Count(0), 2);
+    pump_probe::CheckFillPumps(kScalars, 9, [] { return call::MakeChromosome(0, 1, 3, 1.0f, 0.0f, 0); });
     /* Get and Put do not pump. */
-    probe = PumpProbe{};
-    SetMessageHook(Probe, &probe);
+    pump_probe::Probe probe{&kScalars};
+    SetMessageHook(pump_probe::Hook, &probe);
     float v;
     CHECK_EQ(call::GetChromosome(0, 0, 1, &v), StatusOk);
     CHECK_EQ(call::PutChromosome(0, 0, 1, 0.5f), StatusOk);

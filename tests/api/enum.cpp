@@ -9,6 +9,7 @@
 
 #include "calls.h"
 #include "check.h"
+#include "pump_probe.h"
 #include "tesmo32.h"
 
 using Symbols = std::vector<uint16_t>;
@@ -255,34 +256,21 @@ TEST_CASE(fill_repeatable) {
 }
 
 #if !defined(_WIN32)
-struct PumpProbe {
-    int calls = 0, countsWrong = 0, readsServed = 0, newRefused = 0, putsBusy = 0;
-};
-static void Probe(void *context) {
-    PumpProbe &probe = *(PumpProbe *)context;
-    ++probe.calls;
-    uint16_t v[3];
-    probe.countsWrong += Count(0) != 1;
-    probe.readsServed += call::GetEnumChromosome(0, 0, 0, v) == StatusOk;
-    probe.newRefused += call::GetEnumChromosome(0, 0, 1, v) == StatusBadEnumChromosome;
-    probe.putsBusy += call::PutEnumChromosome(0, 0, 0, {1, 2, 3}) == StatusPopulationBusy;
-}
-
 TEST_CASE(fill_pumps_once_per_individual) {
     /* Meanwhile the new chromosome is not counted, reads are served and
      * changes of the population refused. */
+    static const pump_probe::Family kEnums = {
+        [] { return Count(0); },
+        [](int16_t e) {
+            uint16_t v[3];
+            return call::GetEnumChromosome(0, 0, e, v);
+        },
+        [] { return call::PutEnumChromosome(0, 0, 0, {1, 2, 3}); },
+        StatusBadEnumChromosome,
+    };
     CHECK_EQ(call::MakePopulation(0, 7), StatusOk);
     CHECK_EQ(call::MakeEnumChromosome(0, 0, 3, 3, 1), StatusOk);
-    PumpProbe probe;
-    SetMessageHook(Probe, &probe);
-    CHECK_EQ(call::MakeEnumChromosome(0, 1, 20, 10, 0), StatusOk);
-    SetMessageHook(nullptr, nullptr);
-    CHECK_EQ(probe.calls, 7);
-    CHECK_EQ(probe.countsWrong, 0);
-    CHECK_EQ(probe.readsServed, 7);
-    CHECK_EQ(probe.newRefused, 7);
-    CHECK_EQ(probe.putsBusy, 7);
-    CHECK_EQ(Count(0), 2);
+    pump_probe::CheckFillPumps(kEnums, 7, [] { return call::MakeEnumChromosome(0, 1, 20, 10, 0); });
     CHECK_EQ(call::KillPopulation(0), StatusOk);
 }
 #endif

@@ -53,9 +53,7 @@ std::vector<reentry::State> Scenario(bool sweeping, int *nested, int16_t k) {
         std::printf("  interval %d:", k);
         reentry::PrintSweeps(sweep);
     }
-    reentry::KillAll();
-    int16_t one = 1;
-    SetPumpInterval(&one);
+    reentry::EndScenario();
     return states;
 }
 
@@ -73,15 +71,7 @@ TEST_CASE(nested_calls_at_every_pump_point) {
 /* At every interval, and alone or interrupted, the same populations. */
 TEST_CASE(interrupted_calls_give_the_results_they_give_alone) {
     int nested = 0;
-    const std::vector<reentry::State> alone = Scenario(false, &nested, 1);
-    for (int16_t k : reentry::kIntervals) {
-        const std::vector<reentry::State> interrupted = Scenario(true, &nested, k);
-        CHECK_EQ(alone.size(), interrupted.size());
-        for (size_t c = 0; c < alone.size() && c < interrupted.size(); ++c) {
-            if (!(alone[c] == interrupted[c])) std::printf("  interval %d: long call %zu differs\n", k, c);
-            CHECK(alone[c] == interrupted[c]);
-        }
-    }
+    reentry::CheckAloneAndInterrupted([&](bool sweeping, int16_t k) { return Scenario(sweeping, &nested, k); });
 }
 
 TEST_CASE(a_nested_call_on_a_population_made_inside_the_pump) {

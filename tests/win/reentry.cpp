@@ -72,9 +72,7 @@ std::vector<reentry::State> Scenario(bool messages, int16_t k = 1) {
         std::printf("  interval %d:", k);
         reentry::PrintSweeps(sweep);
     }
-    reentry::KillAll();
-    int16_t one = 1;
-    SetPumpInterval(&one);
+    reentry::EndScenario();
     return states;
 }
 
@@ -91,15 +89,7 @@ TEST_CASE(nested_calls_from_a_window_procedure) {
 
 /* At every interval, and alone or interrupted, the same populations. */
 TEST_CASE(interrupted_calls_give_the_results_they_give_alone) {
-    const std::vector<reentry::State> alone = Scenario(false);
-    for (int16_t k : reentry::kIntervals) {
-        const std::vector<reentry::State> interrupted = Scenario(true, k);
-        CHECK_EQ(alone.size(), interrupted.size());
-        for (size_t c = 0; c < alone.size() && c < interrupted.size(); ++c) {
-            if (!(alone[c] == interrupted[c])) std::printf("  interval %d: long call %zu differs\n", k, c);
-            CHECK(alone[c] == interrupted[c]);
-        }
-    }
+    reentry::CheckAloneAndInterrupted(Scenario);
 }
 
 TEST_CASE(a_pool_declaration_does_not_dispatch) {
