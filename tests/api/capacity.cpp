@@ -26,16 +26,14 @@ TEST_CASE(all_128_populations_made_bred_and_killed) {
     int16_t slot = -7;
     CHECK_EQ(GetMaxPopulNum(&slot), StatusNoPopulation);
     for (int16_t p = 0; p < 128; ++p) {
-        int16_t n = (int16_t)(4 + p % 13), zero = 0, one = 1, res = (int16_t)(1 + p % 3);
+        const int16_t n = (int16_t)(4 + p % 13), res = (int16_t)(1 + p % 3);
         CHECK_EQ(call::MakePopulation(p, n), StatusOk);
-        float hi = (float)(p + 1), lo = -(float)p;
-        int16_t c = 0, q = 0, e = 0, count = (int16_t)(1 + p % 5), len = (int16_t)(2 + p % 7);
-        uint16_t values = (uint16_t)(len + p % 3);
-        CHECK_EQ(MakeChromosome(&p, &c, &res, &hi, &lo, &zero), StatusOk);
-        c = 1;
-        CHECK_EQ(MakeChromosome(&p, &c, &res, &hi, &lo, &one), StatusOk);
-        CHECK_EQ(MakeChromosomePool(&p, &q, &count, &res, &hi, &lo), StatusOk);
-        CHECK_EQ(MakeEnumChromosome(&p, &e, &values, &len, &one), StatusOk);
+        const float hi = (float)(p + 1), lo = -(float)p;
+        const int16_t count = (int16_t)(1 + p % 5), len = (int16_t)(2 + p % 7);
+        CHECK_EQ(call::MakeChromosome(p, 0, res, hi, lo, 0), StatusOk);
+        CHECK_EQ(call::MakeChromosome(p, 1, res, hi, lo, 1), StatusOk);
+        CHECK_EQ(call::MakeChromosomePool(p, 0, count, res, hi, lo), StatusOk);
+        CHECK_EQ(call::MakeEnumChromosome(p, 0, len + p % 3, len, 1), StatusOk);
     }
     /* Every slot taken. */
     CHECK_EQ(GetNextPopulation(&slot), StatusUnavailable);
@@ -67,12 +65,12 @@ TEST_CASE(all_128_populations_made_bred_and_killed) {
 }
 
 TEST_CASE(largest_population_with_the_largest_pool) {
-    int16_t p = 5, n = 2000, q = 0, count = 10000, res = 3, c = 0, one = 1, zero = 0, seed = 11;
-    SetGenSeed(&seed);
-    float hi = 1.0f, lo = -1.0f;
+    int16_t p = 5, n = 2000, q = 0;
+    CHECK_EQ(call::SetGenSeed(11), StatusOk);
+    const float hi = 1.0f, lo = -1.0f;
     CHECK_EQ(call::MakePopulation(p, n), StatusOk);
-    CHECK_EQ(MakeChromosomePool(&p, &q, &count, &res, &hi, &lo), StatusOk); /* 80 MB a block */
-    CHECK_EQ(MakeChromosome(&p, &c, &one, &hi, &lo, &zero), StatusOk);
+    CHECK_EQ(call::MakeChromosomePool(p, q, 10000, 3, hi, lo), StatusOk); /* 80 MB a block */
+    CHECK_EQ(call::MakeChromosome(p, 0, 1, hi, lo, 0), StatusOk);
     std::vector<float> values(10000);
     /* Every individual's vector is in range, first and last elements set. */
     int outside = 0;

@@ -100,36 +100,28 @@ TEST_CASE(same_seed_same_digest_everywhere) {
     d.Status(SetGenSeed(&seed));
     d.Status(MakePopulation(&P, &n));
     Declare(d);
-    int16_t one = 1, zero = 0, threshold = 4;
-    float dp = 0.7f, amp = 0.2f, cross = 0.85f, mut = 0.05f, ecross = 0.9f, emut = 0.1f;
-    float rate = 0.3f, gap = 0.75f, scaling = 1.8f, fullGap = 1.0f, two = 2.0f;
-    d.Status(SetDiversity(&P, &dp, &amp));
-    d.Status(SetOperators(&P, &one, &cross, &mut));
-    d.Status(SetEnumOperators(&P, &one, &ecross, &emut));
+    d.Status(call::SetDiversity(P, 0.7f, 0.2f));
+    d.Status(call::SetOperators(P, 1, 0.85f, 0.05f));
+    d.Status(call::SetEnumOperators(P, 1, 0.9f, 0.1f));
     int refused = 0, other = 0, restarts = 0, firstDiffering = -1;
     for (int g = 0; g < 40; ++g) {
-        if (g == 10) d.Status(SetStrategy(&P, &zero, &gap, &scaling));
+        if (g == 10) d.Status(call::SetStrategy(P, 0, 0.75f, 1.8f));
         if (g == 20) {
-            d.Status(SetStrategy(&P, &one, &fullGap, &two));
-            d.Status(SetEnumOperators(&P, &zero, &ecross, &emut));
-            d.Status(SetExtinction(&P, &threshold, &rate));
+            d.Status(call::SetStrategy(P, 1, 1.0f, 2.0f));
+            d.Status(call::SetEnumOperators(P, 0, 0.9f, 0.1f));
+            d.Status(call::SetExtinction(P, 4, 0.3f));
         }
         ReadAndEvaluate(d, n, g);
         /* From generation 20 on, the best is pinned so the population
          * stagnates and restarts. */
-        if (g >= 20) {
-            float pinned = 1000.0f;
-            int16_t first = 0;
-            d.Status(PutFitness(&P, &first, &pinned));
-        }
+        if (g >= 20) d.Status(call::PutFitness(P, 0, 1000.0f));
         int16_t status = Reproduce(&P);
         d.Status(status);
         refused += status == StatusCannotScale;
         other += status != StatusOk && status != StatusCannotScale;
         /* A restart leaves the raw fitness as ranked: the pinned best first. */
         float first;
-        int16_t zeroIndex = 0;
-        GetFitness(&P, &zeroIndex, &first);
+        call::GetFitness(P, 0, &first);
         restarts += status == StatusOk && first == 1000.0f;
         uint16_t gen, size, cc, pc, ec;
         d.Status(GetPopulParam(&P, &gen, &size, &cc, &pc, &ec));

@@ -16,6 +16,7 @@
 #include <cstring>
 #include <vector>
 
+#include "calls.h"
 #include "check.h"
 #include "crc32.h"
 #include "tesmo32.h"
@@ -47,18 +48,12 @@ enum : size_t {
 };
 
 void MakeSample() {
-    int16_t n = 4, zero = 0, one = 1, two = 2, five = 5, res1 = 1, res2 = 2, kind = 1;
-    float hi = 1.0f, lo = 0.0f, ihi = 10.2f, ilo = -3.5f, phi = 2.0f, plo = -2.0f;
-    uint16_t values = 5;
-    CHECK_EQ(MakePopulation(&P, &n), StatusOk);
-    CHECK_EQ(MakeChromosome(&P, &zero, &res1, &hi, &lo, &zero), StatusOk);
-    CHECK_EQ(MakeChromosome(&P, &one, &res2, &ihi, &ilo, &one), StatusOk);
-    CHECK_EQ(MakeChromosomePool(&P, &zero, &two, &res2, &phi, &plo), StatusOk);
-    CHECK_EQ(MakeEnumChromosome(&P, &zero, &values, &five, &kind), StatusOk);
-    for (int16_t i = 0; i < 4; ++i) {
-        float f = (float)(i * i);
-        PutFitness(&P, &i, &f);
-    }
+    CHECK_EQ(call::MakePopulation(P, 4), StatusOk);
+    CHECK_EQ(call::MakeChromosome(P, 0, 1, 1.0f, 0.0f, 0), StatusOk);
+    CHECK_EQ(call::MakeChromosome(P, 1, 2, 10.2f, -3.5f, 1), StatusOk);
+    CHECK_EQ(call::MakeChromosomePool(P, 0, 2, 2, 2.0f, -2.0f), StatusOk);
+    CHECK_EQ(call::MakeEnumChromosome(P, 0, 5, 5, 1), StatusOk);
+    for (int16_t i = 0; i < 4; ++i) call::PutFitness(P, i, (float)(i * i));
 }
 
 Bytes Save(int16_t p) {

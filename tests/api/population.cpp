@@ -15,32 +15,32 @@ static int16_t Next() { int16_t p = 99; GetNextPopulation(&p); return p; }
  * otherwise harmless arguments; returns how many answered something other
  * than StatusBadPopulation. */
 static int CallsNotRefusing(int16_t p) {
-    int16_t i = 0, c = 0, one = 1, two = 2, zero = 0;
-    uint16_t u2 = 2, g, n, cc, pc, ec, values[8] = {0};
-    float f = 0.5f, hi = 1.0f, lo = 0.0f, pool[8] = {0};
+    int16_t i;
+    uint16_t g, n, cc, pc, ec, values[8] = {0}, length;
+    float f, pool[8] = {0};
     int16_t statuses[] = {
-        KillPopulation(&p),
-        GetPopulParam(&p, &g, &n, &cc, &pc, &ec),
-        MakeChromosome(&p, &c, &one, &hi, &lo, &zero),
-        GetChromosome(&p, &i, &c, &f),
-        PutChromosome(&p, &i, &c, &f),
-        MakeChromosomePool(&p, &c, &one, &one, &hi, &lo),
-        GetChromosomePool(&p, &i, &c, pool),
-        PutChromosomePool(&p, &i, &c, pool),
-        MakeEnumChromosome(&p, &c, &u2, &two, &one),
-        GetEnumChromosome(&p, &i, &c, values),
-        PutEnumChromosome(&p, &i, &c, values),
-        GetEnumChromosomeParm(&p, &c, &u2, &u2),
-        PutFitness(&p, &i, &f),
-        GetFitness(&p, &i, &f),
-        FindBest(&p, &i, &f),
-        CalcMeanFitness(&p, &f),
-        SetStrategy(&p, &one, &hi, &f),
-        SetOperators(&p, &one, &f, &f),
-        SetEnumOperators(&p, &one, &f, &f),
-        SetDiversity(&p, &f, &f),
-        SetExtinction(&p, &one, &f),
-        Reproduce(&p),
+        call::KillPopulation(p),
+        call::GetPopulParam(p, &g, &n, &cc, &pc, &ec),
+        call::MakeChromosome(p, 0, 1, 1.0f, 0.0f, 0),
+        call::GetChromosome(p, 0, 0, &f),
+        call::PutChromosome(p, 0, 0, 0.5f),
+        call::MakeChromosomePool(p, 0, 1, 1, 1.0f, 0.0f),
+        call::GetChromosomePool(p, 0, 0, pool),
+        call::PutChromosomePool(p, 0, 0, pool),
+        call::MakeEnumChromosome(p, 0, 2, 2, 1),
+        call::GetEnumChromosome(p, 0, 0, values),
+        call::PutEnumChromosome(p, 0, 0, values),
+        call::GetEnumChromosomeParm(p, 0, &length, &length),
+        call::PutFitness(p, 0, 0.5f),
+        call::GetFitness(p, 0, &f),
+        call::FindBest(p, &i, &f),
+        call::CalcMeanFitness(p, &f),
+        call::SetStrategy(p, 1, 1.0f, 0.5f),
+        call::SetOperators(p, 1, 0.5f, 0.5f),
+        call::SetEnumOperators(p, 1, 0.5f, 0.5f),
+        call::SetDiversity(p, 0.5f, 0.5f),
+        call::SetExtinction(p, 1, 0.5f),
+        call::Reproduce(p),
     };
     int others = 0;
     for (int16_t s : statuses) others += s != StatusBadPopulation;

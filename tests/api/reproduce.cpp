@@ -9,6 +9,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "calls.h"
 #include "check.h"
 #include "tesmo32.h"
 
@@ -237,15 +238,12 @@ TEST_CASE(invariants_hold_over_many_generations) {
     pop.Enum(12, 12, 1);
     pop.Enum(5, 9, 0);
     pop.Pool(7, 2, 0.5f, -0.25f);
-    int16_t one = 1;
-    float cross = 0.9f, mutation = 0.2f, enumCross = 1.0f, enumMutation = 0.3f;
-    SetOperators(&pop.p, &one, &cross, &mutation);
-    SetEnumOperators(&pop.p, &one, &enumCross, &enumMutation);
-    float dp = 0.8f, amp = 0.3f;
-    SetDiversity(&pop.p, &dp, &amp);
+    call::SetOperators(pop.p, 1, 0.9f, 0.2f);
+    call::SetEnumOperators(pop.p, 1, 1.0f, 0.3f);
+    call::SetDiversity(pop.p, 0.8f, 0.3f);
     pop.Extinction(15, 0.1f);
-    int16_t seed = 2024;
-    SetGenSeed(&seed);
+    const int16_t seed = 2024;
+    call::SetGenSeed(seed);
     CHECK_SEED(seed);
     int failures = 0;
     for (int g = 0; g < 200; ++g) {
@@ -345,11 +343,9 @@ TEST_CASE(solves_a_ten_city_circle) {
     const double optimum = 10 * 2 * std::sin(kPi / 10);
     Population pop(100);
     pop.Enum(10, 10, 1);
-    int16_t one = 1;
-    float cross = 0.9f, mutation = 0.05f;
-    SetEnumOperators(&pop.p, &one, &cross, &mutation);
-    int16_t seed = 5;
-    SetGenSeed(&seed);
+    call::SetEnumOperators(pop.p, 1, 0.9f, 0.05f);
+    const int16_t seed = 5;
+    call::SetGenSeed(seed);
     CHECK_SEED(seed);
     double shortest = 1e9;
     for (int g = 0; g < 300 && shortest > optimum + 1e-4; ++g) {
