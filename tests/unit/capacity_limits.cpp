@@ -12,6 +12,7 @@
 #include <initializer_list>
 #include <vector>
 
+#include "calls.h"
 #include "check.h"
 #include "platform/platform.h"
 #include "population/record.h"
@@ -52,40 +53,21 @@ std::vector<uint32_t> Read(int16_t p) {
 } // namespace
 
 TEST_CASE(declarations_past_32_bit_offsets_are_refused) {
-    int16_t p = 0, other = 1, n = 2000, small = 6;
-    CHECK_EQ(MakePopulation(&p, &n), StatusOk);
-    CHECK_EQ(MakePopulation(&other, &small), StatusOk);
-    int16_t c = 0, q = 0, e = 0, one = 1, zero = 0, res3 = 3, count = 10000, len = 500;
-    uint16_t values = 500;
-    float hi = 1.0f, lo = 0.0f;
-    CHECK_EQ(MakeChromosome(&p, &c, &one, &hi, &lo, &zero), StatusOk);
-    CHECK_EQ(MakeChromosome(&other, &c, &one, &hi, &lo, &zero), StatusOk);
+    const int16_t p = 0, other = 1, n = 2000, small = 6;
+    CHECK_EQ(call::MakePopulation(p, n), StatusOk);
+    CHECK_EQ(call::MakePopulation(other, small), StatusOk);
+    CHECK_EQ(call::MakeChromosome(p, 0, 1, 1.0f, 0.0f, 0), StatusOk);
+    CHECK_EQ(call::MakeChromosome(other, 0, 1, 1.0f, 0.0f, 0), StatusOk);
     const std::vector<uint32_t> before = Read(p), otherBefore = Read(other);
     const uint32_t real = CurrentRecord(p).blockSize;
 
     /* Columns of 2000 x 10000 x 4, 2000 x 500 x 2, 2000 x 4 and 2000 x 1
      * bytes, each one byte too many for the space left. */
     struct Declaration { const char *name; uint32_t bytes; int16_t (*declare)(int16_t); } declarations[] = {
-        {"pool", 80000000u, [](int16_t pop) {
-             int16_t q0 = 0, cnt = 10000, r = 3;
-             float h = 1, l = 0;
-             return MakeChromosomePool(&pop, &q0, &cnt, &r, &h, &l);
-         }},
-        {"enum", 2000000u, [](int16_t pop) {
-             int16_t e0 = 0, ln = 500, k = 1;
-             uint16_t v = 500;
-             return MakeEnumChromosome(&pop, &e0, &v, &ln, &k);
-         }},
-        {"real 32-bit", 8000u, [](int16_t pop) {
-             int16_t c1 = 1, r = 3, z = 0;
-             float h = 1, l = 0;
-             return MakeChromosome(&pop, &c1, &r, &h, &l, &z);
-         }},
-        {"real 8-bit", 2000u, [](int16_t pop) {
-             int16_t c1 = 1, r = 1, z = 0;
-             float h = 1, l = 0;
-             return MakeChromosome(&pop, &c1, &r, &h, &l, &z);
-         }},
+        {"pool", 80000000u, [](int16_t pop) { return call::MakeChromosomePool(pop, 0, 10000, 3, 1.0f, 0.0f); }},
+        {"enum", 2000000u, [](int16_t pop) { return call::MakeEnumChromosome(pop, 0, 500, 500, 1); }},
+        {"real 32-bit", 8000u, [](int16_t pop) { return call::MakeChromosome(pop, 1, 3, 1.0f, 0.0f, 0); }},
+        {"real 8-bit", 2000u, [](int16_t pop) { return call::MakeChromosome(pop, 1, 1, 1.0f, 0.0f, 0); }},
     };
     for (const Declaration &d : declarations) {
         CHECK_ROW(declarations, d, d.name);
@@ -104,22 +86,15 @@ TEST_CASE(declarations_past_32_bit_offsets_are_refused) {
     CHECK(Read(other) == otherBefore);
 
     /* With the true size back, the same numbers are declared and bred. */
-    c = 1;
-    CHECK_EQ(MakeChromosomePool(&p, &q, &count, &res3, &hi, &lo), StatusOk);
-    CHECK_EQ(MakeEnumChromosome(&p, &e, &values, &len, &one), StatusOk);
-    CHECK_EQ(MakeChromosome(&p, &c, &res3, &hi, &lo, &zero), StatusOk);
-    for (int16_t i = 0; i < n; ++i) {
-        float f = (float)(i % 17);
-        PutFitness(&p, &i, &f);
-    }
-    CHECK_EQ(Reproduce(&p), StatusOk);
-    for (int16_t i = 0; i < small; ++i) {
-        float f = (float)i;
-        PutFitness(&other, &i, &f);
-    }
-    CHECK_EQ(Reproduce(&other), StatusOk);
-    CHECK_EQ(KillPopulation(&p), StatusOk);
-    CHECK_EQ(KillPopulation(&other), StatusOk);
+    CHECK_EQ(call::MakeChromosomePool(p, 0, 10000, 3, 1.0f, 0.0f), StatusOk);
+    CHECK_EQ(call::MakeEnumChromosome(p, 0, 500, 500, 1), StatusOk);
+    CHECK_EQ(call::MakeChromosome(p, 1, 3, 1.0f, 0.0f, 0), StatusOk);
+    for (int16_t i = 0; i < n; ++i) call::PutFitness(p, i, (float)(i % 17));
+    CHECK_EQ(call::Reproduce(p), StatusOk);
+    for (int16_t i = 0; i < small; ++i) call::PutFitness(other, i, (float)i);
+    CHECK_EQ(call::Reproduce(other), StatusOk);
+    CHECK_EQ(call::KillPopulation(p), StatusOk);
+    CHECK_EQ(call::KillPopulation(other), StatusOk);
 }
 
 CHECK_MAIN()

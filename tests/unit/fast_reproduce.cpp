@@ -211,11 +211,10 @@ TEST_CASE(pool_fill_on_every_path_equals_the_plain_one) {
                     all.insert(all.end(), v.begin(), v.end());
                 }
                 /* And where the generator stands after the fill. */
-                int16_t c = 0, one = 1, integer = 0;
-                MakeChromosome(&p, &c, &one, &hi, &lo, &integer);
+                call::MakeChromosome(p, 0, 1, hi, lo, 0);
                 for (int16_t i = 0; i < n; ++i) {
                     float v;
-                    GetChromosome(&p, &i, &c, &v);
+                    call::GetChromosome(p, i, 0, &v);
                     all.push_back(v);
                 }
                 results.push_back(all);

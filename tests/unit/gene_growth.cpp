@@ -173,11 +173,10 @@ TEST_CASE(values_survive_later_growth) {
     struct Reading { float scalar[2], pool[3]; uint16_t symbols[4]; };
     auto read = [&]() {
         Reading r{};
-        int16_t i = 1, zero = 0, one = 1;
-        GetChromosome(&p, &i, &zero, &r.scalar[0]);
-        GetChromosome(&p, &i, &one, &r.scalar[1]);
-        GetChromosomePool(&p, &i, &zero, r.pool);
-        GetEnumChromosome(&p, &i, &zero, r.symbols);
+        call::GetChromosome(p, 1, 0, &r.scalar[0]);
+        call::GetChromosome(p, 1, 1, &r.scalar[1]);
+        call::GetChromosomePool(p, 1, 0, r.pool);
+        call::GetEnumChromosome(p, 1, 0, r.symbols);
         return r;
     };
     const Reading before = read();
