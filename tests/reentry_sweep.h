@@ -96,9 +96,8 @@ inline void Run(Sweep &sw) {
     if (sw.inside) return;
     sw.inside = true;
     ++sw.sweeps;
-    int16_t p = sw.busy, i = 1, zero = 0, one = 1, two = 2, bad = 32767, minus = -1;
-    uint16_t u4 = 4;
-    float half = 0.5f, hi = 1.0f, lo = 0.0f, nan = check::BitsFloat(0x7FC00000u);
+    int16_t p = sw.busy, i = 1, bad = 32767, minus = -1;
+    float nan = check::BitsFloat(0x7FC00000u);
     float pool[16] = {0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f,
                       0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f};
     uint16_t symbols[500] = {3, 2, 1, 0};
@@ -108,32 +107,31 @@ inline void Run(Sweep &sw) {
 
     /* Changes of the busy population: refused, whatever the arguments. */
     SWEEP_EXPECT(refused, KillPopulation(&p), StatusPopulationBusy);
-    SWEEP_EXPECT(refused, MakeChromosome(&p, &nextChromosome, &one, &hi, &lo, &zero), StatusPopulationBusy);
-    SWEEP_EXPECT(refused, MakeChromosome(&p, &bad, &minus, &lo, &hi, &one), StatusPopulationBusy);
-    SWEEP_EXPECT(refused, PutChromosome(&p, &i, &zero, &half), StatusPopulationBusy);
+    SWEEP_EXPECT(refused, call::MakeChromosome(p, &nextChromosome, 1, 1.0f, 0.0f, 0), StatusPopulationBusy);
+    SWEEP_EXPECT(refused, call::MakeChromosome(p, &bad, &minus, 0.0f, 1.0f, 1), StatusPopulationBusy);
+    SWEEP_EXPECT(refused, call::PutChromosome(p, &i, 0, 0.5f), StatusPopulationBusy);
     SWEEP_EXPECT(refused, PutChromosome(&p, &bad, &bad, &nan), StatusPopulationBusy);
-    SWEEP_EXPECT(refused, MakeChromosomePool(&p, &nextPool, &one, &one, &hi, &lo), StatusPopulationBusy);
-    SWEEP_EXPECT(refused, PutChromosomePool(&p, &i, &zero, pool), StatusPopulationBusy);
-    SWEEP_EXPECT(refused, MakeEnumChromosome(&p, &nextEnum, &u4, &two, &one), StatusPopulationBusy);
-    SWEEP_EXPECT(refused, PutEnumChromosome(&p, &i, &zero, symbols), StatusPopulationBusy);
-    SWEEP_EXPECT(refused, PutFitness(&p, &i, &half), StatusPopulationBusy);
+    SWEEP_EXPECT(refused, call::MakeChromosomePool(p, &nextPool, 1, 1, 1.0f, 0.0f), StatusPopulationBusy);
+    SWEEP_EXPECT(refused, call::PutChromosomePool(p, &i, 0, pool), StatusPopulationBusy);
+    SWEEP_EXPECT(refused, call::MakeEnumChromosome(p, &nextEnum, 4, 2, 1), StatusPopulationBusy);
+    SWEEP_EXPECT(refused, call::PutEnumChromosome(p, &i, 0, symbols), StatusPopulationBusy);
+    SWEEP_EXPECT(refused, call::PutFitness(p, &i, 0.5f), StatusPopulationBusy);
     SWEEP_EXPECT(refused, PutFitness(&p, &minus, &nan), StatusPopulationBusy);
-    SWEEP_EXPECT(refused, SetStrategy(&p, &zero, &half, &hi), StatusPopulationBusy);
-    SWEEP_EXPECT(refused, SetOperators(&p, &one, &half, &half), StatusPopulationBusy);
-    SWEEP_EXPECT(refused, SetEnumOperators(&p, &zero, &half, &half), StatusPopulationBusy);
-    SWEEP_EXPECT(refused, SetDiversity(&p, &half, &half), StatusPopulationBusy);
+    SWEEP_EXPECT(refused, call::SetStrategy(p, 0, 0.5f, 1.0f), StatusPopulationBusy);
+    SWEEP_EXPECT(refused, call::SetOperators(p, 1, 0.5f, 0.5f), StatusPopulationBusy);
+    SWEEP_EXPECT(refused, call::SetEnumOperators(p, 0, 0.5f, 0.5f), StatusPopulationBusy);
+    SWEEP_EXPECT(refused, call::SetDiversity(p, 0.5f, 0.5f), StatusPopulationBusy);
     SWEEP_EXPECT(refused, SetExtinction(&p, &minus, &nan), StatusPopulationBusy);
     SWEEP_EXPECT(refused, Reproduce(&p), StatusPopulationBusy);
     /* The whole-population Puts, with arrays that would pass. */
     std::vector<float> all(b.size * 16u, 0.5f);
     std::vector<uint16_t> allSymbols(b.size * 500u, 0);
     SWEEP_EXPECT(refused, PutAllFitness(&p, all.data()), StatusPopulationBusy);
-    SWEEP_EXPECT(refused, PutAllChromosome(&p, &zero, all.data()), StatusPopulationBusy);
+    SWEEP_EXPECT(refused, call::PutAllChromosome(p, 0, all.data()), StatusPopulationBusy);
     SWEEP_EXPECT(refused, PutAllChromosomePool(&p, &bad, all.data()), StatusPopulationBusy);
-    SWEEP_EXPECT(refused, PutAllEnumChromosome(&p, &zero, allSymbols.data()), StatusPopulationBusy);
-    int16_t size = 10;
+    SWEEP_EXPECT(refused, call::PutAllEnumChromosome(p, 0, allSymbols.data()), StatusPopulationBusy);
     ++sw.calls;
-    CHECK_EQ(MakePopulation(&p, &size), StatusBadPopulation); /* the slot is in use */
+    CHECK_EQ(call::MakePopulation(p, 10), StatusBadPopulation); /* the slot is in use */
 
     /* Reads of the busy population: served, as it was before the call. */
     uint16_t g, n, cc, pc, ec;
@@ -164,7 +162,7 @@ inline void Run(Sweep &sw) {
     }
     if (b.enums) {
         uint16_t got[500];
-        SWEEP_EXPECT(served, GetEnumChromosome(&p, &zero, &zero, got), StatusOk);
+        SWEEP_EXPECT(served, call::GetEnumChromosome(p, 0, 0, got), StatusOk);
         CHECK(std::memcmp(got, b.symbols.data(), 2u * b.parms[1]) == 0);
     }
     /* The whole-population Gets: served, the same values as the single ones. */
@@ -177,7 +175,7 @@ inline void Run(Sweep &sw) {
         for (int k = 0; k < b.size; ++k) CHECK_EQ(check::FloatBits(all[k]), b.scalar[k * b.chromosomes + c]);
     }
     if (b.enums) {
-        SWEEP_EXPECT(served, GetAllEnumChromosome(&p, &zero, allSymbols.data()), StatusOk);
+        SWEEP_EXPECT(served, call::GetAllEnumChromosome(p, 0, allSymbols.data()), StatusOk);
         CHECK(std::memcmp(allSymbols.data(), b.symbols.data(), 2u * b.parms[1]) == 0);
     }
     SWEEP_EXPECT(served, GetAllChromosome(&p, &nextChromosome, all.data()), StatusBadChromosome);
@@ -212,17 +210,15 @@ inline void Run(Sweep &sw) {
     int16_t o = sw.other;
     SWEEP_EXPECT(otherServed, GetPopulParam(&o, &g, &n, &cc, &pc, &ec), StatusOk);
     int16_t oc = (int16_t)cc, oq = (int16_t)pc, oe = (int16_t)ec;
-    SWEEP_EXPECT(otherServed, MakeChromosome(&o, &oc, &two, &hi, &lo, &zero), StatusOk);
-    SWEEP_EXPECT(otherServed, PutChromosome(&o, &i, &oc, &half), StatusOk);
+    SWEEP_EXPECT(otherServed, call::MakeChromosome(o, &oc, 2, 1.0f, 0.0f, 0), StatusOk);
+    SWEEP_EXPECT(otherServed, call::PutChromosome(o, &i, &oc, 0.5f), StatusOk);
     SWEEP_EXPECT(otherServed, GetChromosome(&o, &i, &oc, &f), StatusOk);
-    int16_t count = 4;
-    SWEEP_EXPECT(otherServed, MakeChromosomePool(&o, &oq, &count, &two, &hi, &lo), StatusOk);
+    SWEEP_EXPECT(otherServed, call::MakeChromosomePool(o, &oq, 4, 2, 1.0f, 0.0f), StatusOk);
     SWEEP_EXPECT(otherServed, PutChromosomePool(&o, &i, &oq, pool), StatusOk);
     float got[4];
     SWEEP_EXPECT(otherServed, GetChromosomePool(&o, &i, &oq, got), StatusOk);
     for (float v : got) CHECK_NEAR(v, 0.5, 1.0 / 65535); /* the nearest 16-bit code */
-    int16_t four = 4;
-    SWEEP_EXPECT(otherServed, MakeEnumChromosome(&o, &oe, &u4, &four, &one), StatusOk);
+    SWEEP_EXPECT(otherServed, call::MakeEnumChromosome(o, &oe, 4, 4, 1), StatusOk);
     SWEEP_EXPECT(otherServed, PutEnumChromosome(&o, &i, &oe, symbols), StatusOk);
     uint16_t back[4] = {9, 9, 9, 9}, vc, len;
     SWEEP_EXPECT(otherServed, GetEnumChromosome(&o, &i, &oe, back), StatusOk);
@@ -246,16 +242,14 @@ inline void Run(Sweep &sw) {
     SWEEP_EXPECT(otherServed, FindBest(&o, &best, &f), StatusOk);
     CHECK_EQ(best, (int16_t)n - 1);
     SWEEP_EXPECT(otherServed, CalcMeanFitness(&o, &f), StatusOk);
-    float gap = 1.0f, scaling = 2.0f, cross = 0.8f, mutation = 0.02f, enumCross = 0.7f, none = 0.0f;
-    int16_t threshold = 32767;
-    SWEEP_EXPECT(otherServed, SetStrategy(&o, &one, &gap, &scaling), StatusOk);
-    SWEEP_EXPECT(otherServed, SetOperators(&o, &one, &cross, &mutation), StatusOk);
-    SWEEP_EXPECT(otherServed, SetEnumOperators(&o, &one, &enumCross, &none), StatusOk);
-    SWEEP_EXPECT(otherServed, SetDiversity(&o, &none, &none), StatusOk);
-    SWEEP_EXPECT(otherServed, SetExtinction(&o, &threshold, &none), StatusOk);
+    SWEEP_EXPECT(otherServed, call::SetStrategy(o, 1, 1.0f, 2.0f), StatusOk);
+    SWEEP_EXPECT(otherServed, call::SetOperators(o, 1, 0.8f, 0.02f), StatusOk);
+    SWEEP_EXPECT(otherServed, call::SetEnumOperators(o, 1, 0.7f, 0.0f), StatusOk);
+    SWEEP_EXPECT(otherServed, call::SetDiversity(o, 0.0f, 0.0f), StatusOk);
+    SWEEP_EXPECT(otherServed, call::SetExtinction(o, 32767, 0.0f), StatusOk);
     SWEEP_EXPECT(otherServed, Reproduce(&o), StatusOk);
-    int16_t r = sw.spare, small = 4;
-    SWEEP_EXPECT(otherServed, MakePopulation(&r, &small), StatusOk);
+    int16_t r = sw.spare;
+    SWEEP_EXPECT(otherServed, call::MakePopulation(r, 4), StatusOk);
     SWEEP_EXPECT(otherServed, KillPopulation(&r), StatusOk);
 
     /* Operations that take no population. */
@@ -274,7 +268,7 @@ inline void Run(Sweep &sw) {
     SWEEP_EXPECT(otherServed, CalcOrderArrayPath(&points, order, x, y, &length), StatusOk);
     CHECK_FLOAT_BITS(length, 12.0f);
     int16_t nowhere = 200;
-    SWEEP_EXPECT(otherServed, PutFitness(&nowhere, &i, &half), StatusBadPopulation);
+    SWEEP_EXPECT(otherServed, call::PutFitness(&nowhere, &i, 0.5f), StatusBadPopulation);
     sw.inside = false;
 }
 
@@ -305,18 +299,14 @@ constexpr int16_t kScenarioSize = 8;
 template <class Before, class After>
 std::vector<State> RunScenario(Sweep &sweep, Before before, After after) {
     KillAll();
-    int16_t seed = 2024, p = 0, o = 1, zero = 0, one = 1, two = 2, three = 3, c = 0, q = 0, e = 0;
-    SetGenSeed(&seed);
-    const int16_t n = kScenarioSize;
+    const int16_t p = 0, o = 1, n = kScenarioSize;
+    CHECK_EQ(call::SetGenSeed(2024), StatusOk);
     CHECK_EQ(call::MakePopulation(p, n), StatusOk);
     CHECK_EQ(call::MakePopulation(o, 6), StatusOk);
-    float hi = 1, lo = -1, ten = 10;
-    uint16_t six = 6, fifty = 50;
-    int16_t len6 = 6, len7 = 7, count = 5;
-    CHECK_EQ(MakeChromosome(&o, &c, &one, &hi, &lo, &zero), StatusOk);
-    CHECK_EQ(MakeChromosome(&p, &c, &three, &hi, &lo, &zero), StatusOk);
-    CHECK_EQ(MakeChromosomePool(&p, &q, &count, &two, &hi, &lo), StatusOk);
-    CHECK_EQ(MakeEnumChromosome(&p, &e, &six, &len6, &one), StatusOk);
+    CHECK_EQ(call::MakeChromosome(o, 0, 1, 1.0f, -1.0f, 0), StatusOk);
+    CHECK_EQ(call::MakeChromosome(p, 0, 3, 1.0f, -1.0f, 0), StatusOk);
+    CHECK_EQ(call::MakeChromosomePool(p, 0, 5, 2, 1.0f, -1.0f), StatusOk);
+    CHECK_EQ(call::MakeEnumChromosome(p, 0, 6, 6, 1), StatusOk);
     Fitness(p, n, 1);
 
     std::vector<State> states;
@@ -333,21 +323,17 @@ std::vector<State> RunScenario(Sweep &sweep, Before before, After after) {
         states.push_back(Read(p));
     };
 
-    c = 1;
-    longCall(false, n, [&] { return MakeChromosome(&p, &c, &one, &ten, &lo, &one); }); /* integer */
-    e = 1;
-    longCall(false, n, [&] { return MakeEnumChromosome(&p, &e, &fifty, &len7, &zero); });
-    longCall(true, n - 1, [&] { return Reproduce(&p); }); /* one elite: positions 1..7 */
+    longCall(false, n, [&] { return call::MakeChromosome(p, 1, 1, 10.0f, -1.0f, 1); }); /* integer */
+    longCall(false, n, [&] { return call::MakeEnumChromosome(p, 1, 50, 7, 0); });
+    longCall(true, n - 1, [&] { return call::Reproduce(p); }); /* one elite: positions 1..7 */
     Fitness(p, n, 2);
-    float gap = 0.5f, scaling = 3.0f, probability = 1.0f, amplitude = 0.3f;
-    CHECK_EQ(SetStrategy(&p, &zero, &gap, &scaling), StatusOk);
-    longCall(true, n, [&] { return Reproduce(&p); }); /* strategy 0: every position */
+    CHECK_EQ(call::SetStrategy(p, 0, 0.5f, 3.0f), StatusOk);
+    longCall(true, n, [&] { return call::Reproduce(p); }); /* strategy 0: every position */
     Fitness(p, n, 3);
-    CHECK_EQ(SetStrategy(&p, &one, &gap, &scaling), StatusOk);
-    CHECK_EQ(SetDiversity(&p, &probability, &amplitude), StatusOk);
-    longCall(true, n - 4 - 1, [&] { return Reproduce(&p); }); /* four elites, the clone, three bred */
-    c = 2;
-    longCall(false, n, [&] { return MakeChromosome(&p, &c, &two, &ten, &lo, &zero); });
+    CHECK_EQ(call::SetStrategy(p, 1, 0.5f, 3.0f), StatusOk);
+    CHECK_EQ(call::SetDiversity(p, 1.0f, 0.3f), StatusOk);
+    longCall(true, n - 4 - 1, [&] { return call::Reproduce(p); }); /* four elites, the clone, three bred */
+    longCall(false, n, [&] { return call::MakeChromosome(p, 2, 2, 10.0f, -1.0f, 0); });
     return states;
 }
 

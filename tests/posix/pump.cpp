@@ -33,37 +33,37 @@ void Interfere(void *context) {
     if (n.inside) return;
     n.inside = true;
     ++n.calls;
-    int16_t p = n.busy, i = 0, zero = 0, one = 1, two = 2;
-    uint16_t u2 = 2, g, size, cc, pc, ec, symbols[4];
-    float f = 0.5f, hi = 1.0f, lo = 0.0f, pool[4];
+    const int16_t p = n.busy;
+    uint16_t g, size, cc, pc, ec, symbols[4] = {0};
+    int16_t i;
+    float f, pool[4] = {0};
     const int16_t changes[] = {
-        KillPopulation(&p),
-        MakeChromosome(&p, &zero, &one, &hi, &lo, &zero),
-        PutChromosome(&p, &i, &zero, &f),
-        MakeChromosomePool(&p, &zero, &one, &one, &hi, &lo),
-        PutChromosomePool(&p, &i, &zero, pool),
-        MakeEnumChromosome(&p, &zero, &u2, &two, &one),
-        PutEnumChromosome(&p, &i, &zero, symbols),
-        PutFitness(&p, &i, &f),
-        SetStrategy(&p, &one, &hi, &f),
-        SetOperators(&p, &one, &f, &f),
-        SetEnumOperators(&p, &one, &f, &f),
-        SetDiversity(&p, &f, &f),
-        SetExtinction(&p, &one, &f),
-        Reproduce(&p),
+        call::KillPopulation(p),
+        call::MakeChromosome(p, 0, 1, 1.0f, 0.0f, 0),
+        call::PutChromosome(p, 0, 0, 0.5f),
+        call::MakeChromosomePool(p, 0, 1, 1, 1.0f, 0.0f),
+        call::PutChromosomePool(p, 0, 0, pool),
+        call::MakeEnumChromosome(p, 0, 2, 2, 1),
+        call::PutEnumChromosome(p, 0, 0, symbols),
+        call::PutFitness(p, 0, 0.5f),
+        call::SetStrategy(p, 1, 1.0f, 0.5f),
+        call::SetOperators(p, 1, 0.5f, 0.5f),
+        call::SetEnumOperators(p, 1, 0.5f, 0.5f),
+        call::SetDiversity(p, 0.5f, 0.5f),
+        call::SetExtinction(p, 1, 0.5f),
+        call::Reproduce(p),
     };
     for (int16_t s : changes) n.refused += s == StatusPopulationBusy;
-    n.served += GetPopulParam(&p, &g, &size, &cc, &pc, &ec) == StatusOk;
+    n.served += call::GetPopulParam(p, &g, &size, &cc, &pc, &ec) == StatusOk;
     n.countSeen = (uint16_t)(cc + ec);
-    n.served += GetFitness(&p, &i, &f) == StatusOk;
-    n.served += FindBest(&p, &i, &f) == StatusOk;
-    n.served += CalcMeanFitness(&p, &f) == StatusOk;
-    int16_t o = n.other, c = (int16_t)0;
+    n.served += call::GetFitness(p, 0, &f) == StatusOk;
+    n.served += call::FindBest(p, &i, &f) == StatusOk;
+    n.served += call::CalcMeanFitness(p, &f) == StatusOk;
+    const int16_t o = n.other;
     uint16_t og, on, oc, op, oe;
-    GetPopulParam(&o, &og, &on, &oc, &op, &oe);
-    c = (int16_t)oc;
-    n.otherServed += MakeChromosome(&o, &c, &one, &hi, &lo, &zero) == StatusOk;
-    n.otherServed += PutFitness(&o, &i, &f) == StatusOk;
+    call::GetPopulParam(o, &og, &on, &oc, &op, &oe);
+    n.otherServed += call::MakeChromosome(o, oc, 1, 1.0f, 0.0f, 0) == StatusOk;
+    n.otherServed += call::PutFitness(o, i, f) == StatusOk; /* the busy one's best and mean */
     n.inside = false;
 }
 
@@ -72,17 +72,16 @@ void Read(void *context) {
     Nested &n = *(Nested *)context;
     if (n.inside) return;
     n.inside = true;
-    int16_t p = n.busy, o = n.other, i = 1;
+    const int16_t p = n.busy, o = n.other;
+    int16_t i = 1;
     uint16_t g, size, cc, pc, ec;
     float f;
-    n.served += GetPopulParam(&p, &g, &size, &cc, &pc, &ec) == StatusOk;
-    n.served += FindBest(&p, &i, &f) == StatusOk;
-    n.served += GetFitness(&o, &i, &f) == StatusOk;
+    n.served += call::GetPopulParam(p, &g, &size, &cc, &pc, &ec) == StatusOk;
+    n.served += call::FindBest(p, &i, &f) == StatusOk;
+    n.served += call::GetFitness(o, i, &f) == StatusOk;
     /* Draws of its own, on the other population. */
-    int16_t c = (int16_t)n.calls++, one = 1, zero = 0;
-    float hi = 1, lo = 0;
-    MakeChromosome(&o, &c, &one, &hi, &lo, &zero);
-    Reproduce(&o);
+    call::MakeChromosome(o, n.calls++, 1, 1.0f, 0.0f, 0);
+    call::Reproduce(o);
     n.inside = false;
 }
 

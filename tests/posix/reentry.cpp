@@ -87,29 +87,23 @@ TEST_CASE(a_nested_call_on_a_population_made_inside_the_pump) {
         Inner &in = *(Inner *)context;
         if (in.done) return;
         in.done = true;
-        int16_t r = 9, n = 5, c = 0, one = 1, zero = 0;
-        float hi = 1, lo = 0;
-        int16_t s = MakePopulation(&r, &n);
-        s = s ? s : MakeChromosome(&r, &c, &one, &hi, &lo, &zero); /* pumps: hook returns */
-        for (int16_t i = 0; i < 5 && !s; ++i) {
-            float f = (float)i;
-            s = PutFitness(&r, &i, &f);
-        }
-        s = s ? s : Reproduce(&r);
-        s = s ? s : KillPopulation(&r);
+        const int16_t r = 9;
+        int16_t s = call::MakePopulation(r, 5);
+        s = s ? s : call::MakeChromosome(r, 0, 1, 1.0f, 0.0f, 0); /* pumps: hook returns */
+        for (int16_t i = 0; i < 5 && !s; ++i) s = call::PutFitness(r, i, (float)i);
+        s = s ? s : call::Reproduce(r);
+        s = s ? s : call::KillPopulation(r);
         in.result = s;
     };
-    int16_t p = 0, n = 6, c = 0, one = 1, zero = 0;
-    float hi = 1, lo = 0;
-    CHECK_EQ(MakePopulation(&p, &n), StatusOk);
+    const int16_t p = 0;
+    CHECK_EQ(call::MakePopulation(p, 6), StatusOk);
     SetMessageHook(hook, &inner);
-    CHECK_EQ(MakeChromosome(&p, &c, &one, &hi, &lo, &zero), StatusOk);
+    CHECK_EQ(call::MakeChromosome(p, 0, 1, 1.0f, 0.0f, 0), StatusOk);
     SetMessageHook(nullptr, nullptr);
     CHECK_EQ(inner.result, StatusOk);
-    int16_t r = 9;
     uint16_t g, size, cc, pc, ec;
-    CHECK_EQ(GetPopulParam(&r, &g, &size, &cc, &pc, &ec), StatusBadPopulation);
-    CHECK_EQ(GetPopulParam(&p, &g, &size, &cc, &pc, &ec), StatusOk);
+    CHECK_EQ(call::GetPopulParam(9, &g, &size, &cc, &pc, &ec), StatusBadPopulation);
+    CHECK_EQ(call::GetPopulParam(p, &g, &size, &cc, &pc, &ec), StatusOk);
     CHECK_EQ(cc, 1);
     KillAll();
 }

@@ -9,6 +9,7 @@
 
 #include <initializer_list>
 
+#include "calls.h"
 #include "check.h"
 #include "message_window.h"
 #include "tesmo32.h"
@@ -28,17 +29,16 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
     if (msg != WM_APP) return DefWindowProcA(hwnd, msg, w, l);
     if (!seen.inside) return 0;
     ++seen.dispatched;
-    int16_t p = seen.busy, i = 0, zero = 0, one = 1;
-    float f = 0.5f;
-    seen.refused += PutFitness(&p, &i, &f) == StatusPopulationBusy;
-    seen.refused += SetOperators(&p, &one, &f, &f) == StatusPopulationBusy;
-    seen.refused += Reproduce(&p) == StatusPopulationBusy;
-    seen.refused += KillPopulation(&p) == StatusPopulationBusy;
+    const int16_t p = seen.busy;
+    seen.refused += call::PutFitness(p, 0, 0.5f) == StatusPopulationBusy;
+    seen.refused += call::SetOperators(p, 1, 0.5f, 0.5f) == StatusPopulationBusy;
+    seen.refused += call::Reproduce(p) == StatusPopulationBusy;
+    seen.refused += call::KillPopulation(p) == StatusPopulationBusy;
     uint16_t g, n, c, q, e;
-    seen.served += GetPopulParam(&p, &g, &n, &c, &q, &e) == StatusOk;
-    seen.served += GetFitness(&p, &i, &f) == StatusOk;
+    float f;
+    seen.served += call::GetPopulParam(p, &g, &n, &c, &q, &e) == StatusOk;
+    seen.served += call::GetFitness(p, 0, &f) == StatusOk;
     seen.countSeen = (uint16_t)(c + e);
-    (void)zero;
     return 0;
 }
 
@@ -64,14 +64,12 @@ bool QueueEmpty() {
 TEST_CASE(window_exists) { CHECK(MessageWindow() != nullptr); }
 
 TEST_CASE(declarations_dispatch_posted_messages) {
-    int16_t p = 0, n = 8, c = 0, one = 1, zero = 0, len = 4;
-    uint16_t values = 4;
-    float hi = 1, lo = 0;
-    CHECK_EQ(MakePopulation(&p, &n), StatusOk);
+    const int16_t p = 0;
+    CHECK_EQ(call::MakePopulation(p, 8), StatusOk);
     seen = Observed{};
     PostSome(3);
     seen.inside = true;
-    CHECK_EQ(MakeChromosome(&p, &c, &one, &hi, &lo, &zero), StatusOk);
+    CHECK_EQ(call::MakeChromosome(p, 0, 1, 1.0f, 0.0f, 0), StatusOk);
     seen.inside = false;
     CHECK_EQ(seen.dispatched, 3);
     CHECK_EQ(seen.refused, 3 * 4);
@@ -82,7 +80,7 @@ TEST_CASE(declarations_dispatch_posted_messages) {
     seen = Observed{};
     PostSome(2);
     seen.inside = true;
-    CHECK_EQ(MakeEnumChromosome(&p, &c, &values, &len, &one), StatusOk);
+    CHECK_EQ(call::MakeEnumChromosome(p, 0, 4, 4, 1), StatusOk);
     seen.inside = false;
     CHECK_EQ(seen.dispatched, 2);
     CHECK_EQ(seen.countSeen, 1);
@@ -92,69 +90,61 @@ TEST_CASE(declarations_dispatch_posted_messages) {
     seen = Observed{};
     PostSome(1);
     seen.inside = true;
-    CHECK_EQ(MakeChromosomePool(&p, &c, &one, &one, &hi, &lo), StatusOk);
+    CHECK_EQ(call::MakeChromosomePool(p, 0, 1, 1, 1.0f, 0.0f), StatusOk);
     seen.inside = false;
     CHECK_EQ(seen.dispatched, 0);
     CHECK(!QueueEmpty());
     MSG msg;
     while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
-    CHECK_EQ(KillPopulation(&p), StatusOk);
+    CHECK_EQ(call::KillPopulation(p), StatusOk);
 }
 
 TEST_CASE(reproduce_dispatches_posted_messages) {
-    int16_t p = 2, n = 10, c = 0, two = 2, zero = 0;
-    float hi = 1, lo = 0;
-    CHECK_EQ(MakePopulation(&p, &n), StatusOk);
-    CHECK_EQ(MakeChromosome(&p, &c, &two, &hi, &lo, &zero), StatusOk);
-    for (int16_t i = 0; i < 10; ++i) {
-        float f = (float)i;
-        PutFitness(&p, &i, &f);
-    }
+    const int16_t p = 2;
+    CHECK_EQ(call::MakePopulation(p, 10), StatusOk);
+    CHECK_EQ(call::MakeChromosome(p, 0, 2, 1.0f, 0.0f, 0), StatusOk);
+    for (int16_t i = 0; i < 10; ++i) call::PutFitness(p, i, (float)i);
     seen = Observed{};
     seen.busy = 2;
     PostSome(5);
     seen.inside = true;
-    CHECK_EQ(Reproduce(&p), StatusOk);
+    CHECK_EQ(call::Reproduce(p), StatusOk);
     seen.inside = false;
     CHECK_EQ(seen.dispatched, 5);
     CHECK_EQ(seen.refused, 5 * 4);
     CHECK_EQ(seen.served, 5 * 2);
     CHECK(QueueEmpty());
     uint16_t g, size, cc, pc, ec;
-    CHECK_EQ(GetPopulParam(&p, &g, &size, &cc, &pc, &ec), StatusOk);
+    CHECK_EQ(call::GetPopulParam(p, &g, &size, &cc, &pc, &ec), StatusOk);
     CHECK_EQ(g, 1);
-    CHECK_EQ(KillPopulation(&p), StatusOk);
+    CHECK_EQ(call::KillPopulation(p), StatusOk);
 }
 
 /* At any interval the first pump point pumps: what the host posted before
  * the call is dispatched during it, and the queue is empty after it. */
 TEST_CASE(a_pump_interval_still_dispatches) {
-    int16_t p = 3, n = 30, c = 0, two = 2, zero = 0;
-    float hi = 1, lo = 0;
-    CHECK_EQ(MakePopulation(&p, &n), StatusOk);
+    const int16_t p = 3;
+    int16_t c = 0;
+    CHECK_EQ(call::MakePopulation(p, 30), StatusOk);
     for (int16_t k : {7, 2000}) {
-        CHECK_EQ(SetPumpInterval(&k), StatusOk);
+        CHECK_EQ(call::SetPumpInterval(k), StatusOk);
         seen = Observed{};
         seen.busy = 3;
         PostSome(2);
         seen.inside = true;
-        CHECK_EQ(MakeChromosome(&p, &c, &two, &hi, &lo, &zero), StatusOk);
-        for (int16_t i = 0; i < 30; ++i) {
-            float f = (float)i;
-            PutFitness(&p, &i, &f);
-        }
+        CHECK_EQ(call::MakeChromosome(p, c, 2, 1.0f, 0.0f, 0), StatusOk);
+        for (int16_t i = 0; i < 30; ++i) call::PutFitness(p, i, (float)i);
         PostSome(3);
-        CHECK_EQ(Reproduce(&p), StatusOk);
+        CHECK_EQ(call::Reproduce(p), StatusOk);
         seen.inside = false;
         CHECK_EQ(seen.dispatched, 5);
         CHECK_EQ(seen.refused, 5 * 4);
         CHECK(QueueEmpty());
         ++c;
     }
-    int16_t bad = 0, one = 1;
-    CHECK_EQ(SetPumpInterval(&bad), StatusBadPumpInterval);
-    CHECK_EQ(SetPumpInterval(&one), StatusOk);
-    CHECK_EQ(KillPopulation(&p), StatusOk);
+    CHECK_EQ(call::SetPumpInterval(0), StatusBadPumpInterval);
+    CHECK_EQ(call::SetPumpInterval(1), StatusOk);
+    CHECK_EQ(call::KillPopulation(p), StatusOk);
 }
 
 CHECK_MAIN()

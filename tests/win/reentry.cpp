@@ -95,14 +95,13 @@ TEST_CASE(interrupted_calls_give_the_results_they_give_alone) {
 TEST_CASE(a_pool_declaration_does_not_dispatch) {
     /* MakeChromosomePool never pumps: the posted message waits. */
     KillAll();
-    int16_t p = 0, n = 6, q = 0, count = 3, one = 1;
-    float hi = 1, lo = 0;
-    CHECK_EQ(MakePopulation(&p, &n), StatusOk);
+    const int16_t p = 0;
+    CHECK_EQ(call::MakePopulation(p, 6), StatusOk);
     sweep = reentry::Sweep{};
     sweep.before = reentry::Read(p);
     dispatched = 0;
     PostMessageA(Window(), WM_APP, 0, 0);
-    CHECK_EQ(MakeChromosomePool(&p, &q, &count, &one, &hi, &lo), StatusOk);
+    CHECK_EQ(call::MakeChromosomePool(p, 0, 3, 1, 1.0f, 0.0f), StatusOk);
     CHECK_EQ(dispatched, 0);
     CHECK(!QueueEmpty());
     sweep.inside = true; /* the message is only drained, no sweep */
