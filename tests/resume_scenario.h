@@ -98,11 +98,9 @@ public:
             int16_t s = slots[p];
             d.Status(MakePopulation(&s, &plans_[p].n));
             for (const Gene &g : plans_[p].genes) Declare(p, g, d);
-            float dp = 0.6f, amp = 0.25f, cross = 0.85f, mut = 0.05f, ecross = 0.9f, emut = 0.2f;
-            int16_t one = 1;
-            d.Status(SetDiversity(&s, &dp, &amp));
-            d.Status(SetOperators(&s, &one, &cross, &mut));
-            d.Status(SetEnumOperators(&s, &one, &ecross, &emut));
+            d.Status(call::SetDiversity(s, 0.6f, 0.25f));
+            d.Status(call::SetOperators(s, 1, 0.85f, 0.05f));
+            d.Status(call::SetEnumOperators(s, 1, 0.9f, 0.2f));
         }
     }
 
@@ -110,15 +108,13 @@ public:
     void Evaluate(int g, Digest &d) {
         for (int p = 0; p < populations; ++p) {
             const Plan &pl = plans_[p];
-            int16_t s = slots[p], zero = 0, one = 1, threshold = 2;
-            float gap = 0.7f, scaling = 1.7f, full = 1.0f, two = 2.0f, rate = 0.25f;
-            float ecross = 0.8f, emut = 0.3f;
+            int16_t s = slots[p];
             if (g == pl.lateAt) Declare(p, pl.late, d);
-            if (g == pl.zeroAt) d.Status(SetStrategy(&s, &zero, &gap, &scaling));
-            if (g == pl.restartAt) d.Status(SetExtinction(&s, &threshold, &rate));
+            if (g == pl.zeroAt) d.Status(call::SetStrategy(s, 0, 0.7f, 1.7f));
+            if (g == pl.restartAt) d.Status(call::SetExtinction(s, 2, 0.25f));
             if (g == pl.strategy1At) {
-                d.Status(SetStrategy(&s, &one, &full, &two));
-                d.Status(SetEnumOperators(&s, &zero, &ecross, &emut));
+                d.Status(call::SetStrategy(s, 1, 1.0f, 2.0f));
+                d.Status(call::SetEnumOperators(s, 0, 0.8f, 0.3f));
             }
             uint16_t gen, n, cc, pc, ec;
             d.Status(GetPopulParam(&s, &gen, &n, &cc, &pc, &ec));

@@ -34,6 +34,7 @@
 #include <cstring>
 #include <vector>
 
+#include "calls.h"
 #include "check.h"
 #include "tesmo32.h"
 #include "tesmo32_exports.h" /* TESMO_EXPORTS(X): X(name, argument count) per operation */
@@ -260,39 +261,37 @@ inline void Fault(Worker &w, const char *what) {
 
 inline void Hammer(int index) {
     Worker &w = workers[index];
-    int16_t p = (int16_t)(10 + index), size = kSize, zero = 0, one = 1, two = 2, integer = 0,
-            length = 8, kind = 1, count = 5, outside = kSize, seed = (int16_t)index;
-    uint16_t values = 8;
-    float hi = 10.0f, lo = -10.0f, half = 0.5f;
+    const int16_t p = (int16_t)(10 + index);
+    const float hi = 10.0f, lo = -10.0f;
     const int rounds = 12, generations = 4;
     for (int r = 0; r < rounds; ++r) {
-        Expect(w, "MakePopulation", StatusOk, [&] { return MakePopulation(&p, &size); });
-        Expect(w, "Reproduce without genes", StatusNoChromosomes, [&] { return Reproduce(&p); });
-        Expect(w, "MakeChromosome", StatusOk, [&] { return MakeChromosome(&p, &zero, &two, &hi, &lo, &integer); });
+        Expect(w, "MakePopulation", StatusOk, [&] { return call::MakePopulation(p, kSize); });
+        Expect(w, "Reproduce without genes", StatusNoChromosomes, [&] { return call::Reproduce(p); });
+        Expect(w, "MakeChromosome", StatusOk, [&] { return call::MakeChromosome(p, 0, 2, hi, lo, 0); });
         Expect(w, "MakeChromosome out of sequence", StatusBadChromosome,
-               [&] { return MakeChromosome(&p, &two, &two, &hi, &lo, &integer); });
-        Expect(w, "MakeEnumChromosome", StatusOk, [&] { return MakeEnumChromosome(&p, &zero, &values, &length, &kind); });
-        Expect(w, "MakeChromosomePool", StatusOk, [&] { return MakeChromosomePool(&p, &zero, &count, &two, &hi, &lo); });
-        Expect(w, "SetExtinction", StatusOk, [&] { return SetExtinction(&p, &two, &half); });
-        Expect(w, "SetEnumOperators", StatusOk, [&] { return SetEnumOperators(&p, &one, &half, &half); });
-        if (r % 4 == 0) Expect(w, "SetGenSeed", StatusOk, [&] { return SetGenSeed(&seed); });
+               [&] { return call::MakeChromosome(p, 2, 2, hi, lo, 0); });
+        Expect(w, "MakeEnumChromosome", StatusOk, [&] { return call::MakeEnumChromosome(p, 0, 8, 8, 1); });
+        Expect(w, "MakeChromosomePool", StatusOk, [&] { return call::MakeChromosomePool(p, 0, 5, 2, hi, lo); });
+        Expect(w, "SetExtinction", StatusOk, [&] { return call::SetExtinction(p, 2, 0.5f); });
+        Expect(w, "SetEnumOperators", StatusOk, [&] { return call::SetEnumOperators(p, 1, 0.5f, 0.5f); });
+        if (r % 4 == 0) Expect(w, "SetGenSeed", StatusOk, [&] { return call::SetGenSeed(index); });
         for (int g = 0; g < generations; ++g) {
             for (int16_t i = 0; i < kSize; ++i) {
-                float f = (float)((i * 7 + g + r) % 11);
-                Expect(w, "PutFitness", StatusOk, [&] { return PutFitness(&p, &i, &f); });
+                const float f = (float)((i * 7 + g + r) % 11);
+                Expect(w, "PutFitness", StatusOk, [&] { return call::PutFitness(p, i, f); });
             }
-            Expect(w, "PutFitness outside", StatusBadIndividual, [&] { return PutFitness(&p, &outside, &half); });
-            Expect(w, "Reproduce", StatusOk, [&] { return Reproduce(&p); });
+            Expect(w, "PutFitness outside", StatusBadIndividual, [&] { return call::PutFitness(p, kSize, 0.5f); });
+            Expect(w, "Reproduce", StatusOk, [&] { return call::Reproduce(p); });
             /* What the population holds is what Reproduce may make of it. */
             uint16_t gen = 0, n = 0, c = 0, q = 0, e = 0;
-            Expect(w, "GetPopulParam", StatusOk, [&] { return GetPopulParam(&p, &gen, &n, &c, &q, &e); });
+            Expect(w, "GetPopulParam", StatusOk, [&] { return call::GetPopulParam(p, &gen, &n, &c, &q, &e); });
             if (gen != g + 1 || n != kSize || c != 1 || q != 1 || e != 1) Fault(w, "counters");
             for (int16_t i = 0; i < kSize; ++i) {
                 float x = 99, pool[5] = {99, 99, 99, 99, 99};
                 uint16_t symbols[8], seen = 0;
-                Expect(w, "GetChromosome", StatusOk, [&] { return GetChromosome(&p, &i, &zero, &x); });
-                Expect(w, "GetChromosomePool", StatusOk, [&] { return GetChromosomePool(&p, &i, &zero, pool); });
-                Expect(w, "GetEnumChromosome", StatusOk, [&] { return GetEnumChromosome(&p, &i, &zero, symbols); });
+                Expect(w, "GetChromosome", StatusOk, [&] { return call::GetChromosome(p, i, 0, &x); });
+                Expect(w, "GetChromosomePool", StatusOk, [&] { return call::GetChromosomePool(p, i, 0, pool); });
+                Expect(w, "GetEnumChromosome", StatusOk, [&] { return call::GetEnumChromosome(p, i, 0, symbols); });
                 if (!(x >= lo && x <= hi)) Fault(w, "a scalar value outside its range");
                 for (float v : pool)
                     if (!(v >= lo && v <= hi)) Fault(w, "a pool value outside its range");
@@ -300,8 +299,8 @@ inline void Hammer(int index) {
                 if (seen != 0xFF) Fault(w, "an enum chromosome that is no longer a permutation");
             }
         }
-        Expect(w, "KillPopulation", StatusOk, [&] { return KillPopulation(&p); });
-        Expect(w, "KillPopulation again", StatusBadPopulation, [&] { return KillPopulation(&p); });
+        Expect(w, "KillPopulation", StatusOk, [&] { return call::KillPopulation(p); });
+        Expect(w, "KillPopulation again", StatusBadPopulation, [&] { return call::KillPopulation(p); });
     }
 }
 
