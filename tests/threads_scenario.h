@@ -83,13 +83,10 @@ constexpr int16_t kSize = 16;
 
 /* Scalar, enum and pool genes on population p of kSize individuals. */
 inline bool Declare(int16_t p) {
-    int16_t size = kSize, zero = 0, two = 2, integer = 0, length = 8, kind = 1, count = 5;
-    uint16_t values = 8;
-    float hi = 10.0f, lo = -10.0f;
-    return MakePopulation(&p, &size) == StatusOk &&
-           MakeChromosome(&p, &zero, &two, &hi, &lo, &integer) == StatusOk &&
-           MakeEnumChromosome(&p, &zero, &values, &length, &kind) == StatusOk &&
-           MakeChromosomePool(&p, &zero, &count, &two, &hi, &lo) == StatusOk;
+    return call::MakePopulation(p, kSize) == StatusOk &&
+           call::MakeChromosome(p, 0, 2, 10.0f, -10.0f, 0) == StatusOk &&
+           call::MakeEnumChromosome(p, 0, 8, 8, 1) == StatusOk &&
+           call::MakeChromosomePool(p, 0, 5, 2, 10.0f, -10.0f) == StatusOk;
 }
 
 /* Fitness from the genes, then one generation; the status of Reproduce. */

@@ -173,26 +173,20 @@ TEST_CASE(setters_at_every_stage) {
                call::bits::SetEnumOperators(p, 0, B(0.9f), B(0.05f)) | call::bits::SetDiversity(p, B(0.3f), B(0.2f)) |
                call::bits::SetExtinction(p, 50, B(0.25f));
     };
-    int16_t p = 7, n = 20, c = 0, res = 2, e = 0, len = 6, kind = 1, q = 0, count = 3, no = 0;
-    uint16_t values = 6;
-    float hi = 10.0f, lo = -10.0f;
+    const int16_t p = 7, n = 20;
     CHECK_EQ(call::MakePopulation(p, n), StatusOk);
     CHECK_EQ(allSetters(p), StatusOk);
-    CHECK_EQ(MakeChromosome(&p, &c, &res, &hi, &lo, &no), StatusOk);
+    CHECK_EQ(call::MakeChromosome(p, 0, 2, 10.0f, -10.0f, 0), StatusOk);
     CHECK_EQ(allSetters(p), StatusOk);
-    CHECK_EQ(MakeEnumChromosome(&p, &e, &values, &len, &kind), StatusOk);
+    CHECK_EQ(call::MakeEnumChromosome(p, 0, 6, 6, 1), StatusOk);
     CHECK_EQ(allSetters(p), StatusOk);
-    CHECK_EQ(MakeChromosomePool(&p, &q, &count, &res, &hi, &lo), StatusOk);
+    CHECK_EQ(call::MakeChromosomePool(p, 0, 3, 2, 10.0f, -10.0f), StatusOk);
     for (int g = 0; g < 3; ++g) {
-        for (int16_t i = 0; i < n; ++i) {
-            float f = (float)(i * i % 7) + (float)g;
-            CHECK_EQ(PutFitness(&p, &i, &f), StatusOk);
-        }
-        CHECK_EQ(Reproduce(&p), StatusOk);
+        for (int16_t i = 0; i < n; ++i) CHECK_EQ(call::PutFitness(p, i, (float)(i * i % 7) + (float)g), StatusOk);
+        CHECK_EQ(call::Reproduce(p), StatusOk);
         CHECK_EQ(allSetters(p), StatusOk);
     }
-    c = 1;
-    CHECK_EQ(MakeChromosome(&p, &c, &res, &hi, &lo, &no), StatusOk);
+    CHECK_EQ(call::MakeChromosome(p, 1, 2, 10.0f, -10.0f, 0), StatusOk);
     CHECK_EQ(call::KillPopulation(p), StatusOk);
 }
 

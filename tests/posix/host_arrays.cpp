@@ -140,10 +140,9 @@ TEST_CASE(refused_pool_put_reads_no_element_after_the_refused_one) {
 TEST_CASE(enum_arrays_of_every_length) {
     const int16_t lengths[] = {2, 3, 4, 257, 499, 500};
     CHECK_EQ(call::MakePopulation(0, 4), StatusOk);
-    int16_t p = 0, e = 0, one = 1;
+    int16_t p = 0, e = 0;
     for (int16_t len : lengths) {
-        uint16_t values = (uint16_t)len;
-        CHECK_EQ(MakeEnumChromosome(&p, &e, &values, &len, &one), StatusOk);
+        CHECK_EQ(call::MakeEnumChromosome(p, e, len, len, 1), StatusOk);
         Guarded g(sizeof(uint16_t) * len);
         for (bool tail : {true, false}) {
             uint16_t *a = tail ? g.Tail<uint16_t>(len) : g.Head<uint16_t>(len);
@@ -167,11 +166,8 @@ TEST_CASE(refused_calls_touch_no_element) {
     /* Bad population, individual or gene number: the array is the guard
      * page itself, so any access faults. */
     CHECK_EQ(call::MakePopulation(0, 4), StatusOk);
-    int16_t p = 0, q = 0, e = 0, count = 5, res = 1, len = 5, one = 1;
-    uint16_t values = 5;
-    float hi = 1, lo = 0;
-    CHECK_EQ(MakeChromosomePool(&p, &q, &count, &res, &hi, &lo), StatusOk);
-    CHECK_EQ(MakeEnumChromosome(&p, &e, &values, &len, &one), StatusOk);
+    CHECK_EQ(call::MakeChromosomePool(0, 0, 5, 1, 1.0f, 0.0f), StatusOk);
+    CHECK_EQ(call::MakeEnumChromosome(0, 0, 5, 5, 1), StatusOk);
     Guarded g(4096);
     float *nf = g.None<float>();
     uint16_t *nu = g.None<uint16_t>();
@@ -196,14 +192,11 @@ TEST_CASE(whole_population_arrays_of_every_shape) {
     /* N x count elements exactly, for N odd and at the largest size. */
     for (int16_t n : {5, 2000}) {
         CHECK_EQ(call::MakePopulation(0, n), StatusOk);
-        int16_t p = 0, c = 0, q = 0, e = 0, zero = 0, one = 1, two = 2;
-        float hi = 1.0f, lo = -1.0f;
-        CHECK_EQ(MakeChromosome(&p, &c, &two, &hi, &lo, &zero), StatusOk);
+        int16_t p = 0, c = 0, q = 0, e = 0;
+        CHECK_EQ(call::MakeChromosome(p, c, 2, 1.0f, -1.0f, 0), StatusOk);
         const int16_t poolLength = 3, enumLength = 7;
-        int16_t count = poolLength, len = enumLength;
-        uint16_t values = enumLength;
-        CHECK_EQ(MakeChromosomePool(&p, &q, &count, &one, &hi, &lo), StatusOk);
-        CHECK_EQ(MakeEnumChromosome(&p, &e, &values, &len, &one), StatusOk);
+        CHECK_EQ(call::MakeChromosomePool(p, q, poolLength, 1, 1.0f, -1.0f), StatusOk);
+        CHECK_EQ(call::MakeEnumChromosome(p, e, enumLength, enumLength, 1), StatusOk);
         const size_t floats = (size_t)n * poolLength, symbols = (size_t)n * enumLength;
         Guarded gf(sizeof(float) * floats), gs(sizeof(uint16_t) * symbols);
         for (bool tail : {true, false}) {
@@ -239,17 +232,17 @@ TEST_CASE(whole_population_arrays_of_every_shape) {
         int16_t free = 9;
         CHECK_EQ(Guard("GetAllFitness", [&] { return GetAllFitness(&free, nf); }), StatusBadPopulation);
         CHECK_EQ(Guard("PutAllFitness", [&] { return PutAllFitness(&free, nf); }), StatusBadPopulation);
-        CHECK_EQ(Guard("GetAllChromosome", [&] { return GetAllChromosome(&p, &one, nf); }),
+        CHECK_EQ(Guard("GetAllChromosome", [&] { return call::GetAllChromosome(p, 1, nf); }),
                  StatusBadChromosome);
-        CHECK_EQ(Guard("PutAllChromosome", [&] { return PutAllChromosome(&p, &one, nf); }),
+        CHECK_EQ(Guard("PutAllChromosome", [&] { return call::PutAllChromosome(p, 1, nf); }),
                  StatusBadChromosome);
-        CHECK_EQ(Guard("GetAllChromosomePool", [&] { return GetAllChromosomePool(&p, &one, nf); }),
+        CHECK_EQ(Guard("GetAllChromosomePool", [&] { return call::GetAllChromosomePool(p, 1, nf); }),
                  StatusBadPool);
-        CHECK_EQ(Guard("PutAllChromosomePool", [&] { return PutAllChromosomePool(&p, &one, nf); }),
+        CHECK_EQ(Guard("PutAllChromosomePool", [&] { return call::PutAllChromosomePool(p, 1, nf); }),
                  StatusBadPool);
-        CHECK_EQ(Guard("GetAllEnumChromosome", [&] { return GetAllEnumChromosome(&p, &one, nu); }),
+        CHECK_EQ(Guard("GetAllEnumChromosome", [&] { return call::GetAllEnumChromosome(p, 1, nu); }),
                  StatusBadEnumChromosome);
-        CHECK_EQ(Guard("PutAllEnumChromosome", [&] { return PutAllEnumChromosome(&p, &one, nu); }),
+        CHECK_EQ(Guard("PutAllEnumChromosome", [&] { return call::PutAllEnumChromosome(p, 1, nu); }),
                  StatusBadEnumChromosome);
         CHECK_EQ(call::KillPopulation(0), StatusOk);
     }

@@ -92,28 +92,21 @@ TEST_CASE(pump_points_per_operation) {
     SetMessageHook(Count, &n);
     CHECK_EQ(call::MakePopulation(0, 10), StatusOk);
     CHECK_EQ(n.calls, 0);
-    int16_t p = 0, c = 0, one = 1, zero = 0, len = 4, count = 50, e = 0, q = 0;
-    uint16_t values = 4;
-    float hi = 1, lo = 0;
-    CHECK_EQ(MakeChromosome(&p, &c, &one, &hi, &lo, &zero), StatusOk);
+    const int16_t p = 0;
+    CHECK_EQ(call::MakeChromosome(p, 0, 1, 1.0f, 0.0f, 0), StatusOk);
     CHECK_EQ(n.calls, 10); /* once per individual */
-    CHECK_EQ(MakeEnumChromosome(&p, &e, &values, &len, &one), StatusOk);
+    CHECK_EQ(call::MakeEnumChromosome(p, 0, 4, 4, 1), StatusOk);
     CHECK_EQ(n.calls, 20);
-    CHECK_EQ(MakeChromosomePool(&p, &q, &count, &one, &hi, &lo), StatusOk);
+    CHECK_EQ(call::MakeChromosomePool(p, 0, 50, 1, 1.0f, 0.0f), StatusOk);
     CHECK_EQ(n.calls, 20); /* pools never pump */
-    for (int16_t i = 0; i < 10; ++i) {
-        float f = (float)i;
-        PutFitness(&p, &i, &f);
-    }
-    CHECK_EQ(Reproduce(&p), StatusOk);
+    for (int16_t i = 0; i < 10; ++i) call::PutFitness(p, i, (float)i);
+    CHECK_EQ(call::Reproduce(p), StatusOk);
     CHECK_EQ(n.calls, 29); /* positions 1..9 behind the one elite */
-    int16_t threshold = 0;
-    float rate = 0;
-    SetExtinction(&p, &threshold, &rate);
-    CHECK_EQ(Reproduce(&p), StatusOk);
+    call::SetExtinction(p, 0, 0.0f);
+    CHECK_EQ(call::Reproduce(p), StatusOk);
     CHECK_EQ(n.calls, 29); /* a restart does not pump */
     SetMessageHook(nullptr, nullptr);
-    CHECK_EQ(Reproduce(&p), StatusOk); /* no hook: returns at once */
+    CHECK_EQ(call::Reproduce(p), StatusOk); /* no hook: returns at once */
     CHECK_EQ(call::KillPopulation(0), StatusOk);
 }
 
@@ -132,34 +125,23 @@ TEST_CASE(pump_interval) {
     for (const Case &t : cases) {
         CHECK_ROW(cases, t);
         std::printf("  interval %d\n", t.k);
-        int16_t k = t.k, one = 1;
-        CHECK_EQ(SetPumpInterval(&k), StatusOk);
+        CHECK_EQ(call::SetPumpInterval(t.k), StatusOk);
         Nested n;
         SetMessageHook(Count, &n);
-        CHECK_EQ(call::MakePopulation(0, 2000), StatusOk);
-        int16_t p = 0, c = 0, zero = 0, len = 3;
-        uint16_t values = 3;
-        float hi = 1, lo = 0;
-        CHECK_EQ(MakeChromosome(&p, &c, &one, &hi, &lo, &zero), StatusOk);
+        const int16_t p = 0;
+        CHECK_EQ(call::MakePopulation(p, 2000), StatusOk);
+        CHECK_EQ(call::MakeChromosome(p, 0, 1, 1.0f, 0.0f, 0), StatusOk);
         CHECK_EQ(n.calls, t.declaration);
-        CHECK_EQ(MakeEnumChromosome(&p, &zero, &values, &len, &one), StatusOk);
+        CHECK_EQ(call::MakeEnumChromosome(p, 0, 3, 3, 1), StatusOk);
         CHECK_EQ(n.calls, 2 * t.declaration);
-        for (int16_t i = 0; i < 2000; ++i) {
-            float f = (float)(i % 17);
-            PutFitness(&p, &i, &f);
-        }
+        for (int16_t i = 0; i < 2000; ++i) call::PutFitness(p, i, (float)(i % 17));
         n.calls = 0;
-        CHECK_EQ(Reproduce(&p), StatusOk);
+        CHECK_EQ(call::Reproduce(p), StatusOk);
         CHECK_EQ(n.calls, t.reproduce);
-        for (int16_t i = 0; i < 2000; ++i) {
-            float f = (float)(i % 13);
-            PutFitness(&p, &i, &f);
-        }
-        int16_t strategy = 0;
-        float gap = 1.0f, scaling = 2.0f;
-        CHECK_EQ(SetStrategy(&p, &strategy, &gap, &scaling), StatusOk);
+        for (int16_t i = 0; i < 2000; ++i) call::PutFitness(p, i, (float)(i % 13));
+        CHECK_EQ(call::SetStrategy(p, 0, 1.0f, 2.0f), StatusOk);
         n.calls = 0;
-        CHECK_EQ(Reproduce(&p), StatusOk);
+        CHECK_EQ(call::Reproduce(p), StatusOk);
         CHECK_EQ(n.calls, t.unelitist);
         SetMessageHook(nullptr, nullptr);
         CHECK_EQ(call::KillPopulation(0), StatusOk);
@@ -173,18 +155,15 @@ TEST_CASE(pump_interval) {
     Nested n;
     SetMessageHook(Count, &n);
     CHECK_EQ(call::MakePopulation(0, 10), StatusOk);
-    int16_t p = 0, c = 0, one = 1, zero = 0;
-    float hi = 1, lo = 0;
-    CHECK_EQ(MakeChromosome(&p, &c, &one, &hi, &lo, &zero), StatusOk);
+    CHECK_EQ(call::MakeChromosome(0, 0, 1, 1.0f, 0.0f, 0), StatusOk);
     CHECK_EQ(n.calls, 1);
-    int16_t big = 32767;
-    CHECK_EQ(SetPumpInterval(&big), StatusOk);
+    CHECK_EQ(call::SetPumpInterval(32767), StatusOk);
     n.calls = 0;
-    CHECK_EQ(MakeChromosome(&p, &one, &one, &hi, &lo, &zero), StatusOk);
+    CHECK_EQ(call::MakeChromosome(0, 1, 1, 1.0f, 0.0f, 0), StatusOk);
     CHECK_EQ(n.calls, 1); /* the first point always pumps */
     SetMessageHook(nullptr, nullptr);
     CHECK_EQ(call::KillPopulation(0), StatusOk);
-    CHECK_EQ(SetPumpInterval(&one), StatusOk);
+    CHECK_EQ(call::SetPumpInterval(1), StatusOk);
 }
 
 /* Each call counts its own points: a long call made from the hook, and
@@ -203,29 +182,23 @@ TEST_CASE(pump_interval_in_nested_calls) {
         }
         ++x.outer;
         x.inside = true;
-        int16_t o = 1, c, one = 1, zero = 0, two = 2;
-        float hi = 1, lo = 0;
         uint16_t g, size, cc, pc, ec;
-        GetPopulParam(&o, &g, &size, &cc, &pc, &ec);
-        c = (int16_t)cc;
-        MakeChromosome(&o, &c, &one, &hi, &lo, &zero); /* 9 points of its own */
-        CHECK_EQ(SetPumpInterval(&two), StatusOk);    /* for calls that start later */
+        call::GetPopulParam(1, &g, &size, &cc, &pc, &ec);
+        call::MakeChromosome(1, cc, 1, 1.0f, 0.0f, 0); /* 9 points of its own */
+        CHECK_EQ(call::SetPumpInterval(2), StatusOk);  /* for calls that start later */
         x.inside = false;
     };
-    int16_t seven = 7, one = 1;
-    CHECK_EQ(SetPumpInterval(&seven), StatusOk);
+    CHECK_EQ(call::SetPumpInterval(7), StatusOk);
     CHECK_EQ(call::MakePopulation(0, 30), StatusOk);
     CHECK_EQ(call::MakePopulation(1, 9), StatusOk);
     SetMessageHook(hook, &in);
-    int16_t p = 0, c = 0, zero = 0;
-    float hi = 1, lo = 0;
-    CHECK_EQ(MakeChromosome(&p, &c, &one, &hi, &lo, &zero), StatusOk);
+    CHECK_EQ(call::MakeChromosome(0, 0, 1, 1.0f, 0.0f, 0), StatusOk);
     CHECK_EQ(in.outer, 5); /* still every 7th: points 1, 8, 15, 22, 29 of 30 */
     /* The first nested call at interval 7 pumps at points 1 and 8 of 9;
      * the four later ones, at interval 2, at 1, 3, 5, 7 and 9. */
     CHECK_EQ(in.inner, 2 + 4 * 5);
     SetMessageHook(nullptr, nullptr);
-    CHECK_EQ(SetPumpInterval(&one), StatusOk);
+    CHECK_EQ(call::SetPumpInterval(1), StatusOk);
     CHECK_EQ(call::KillPopulation(1), StatusOk);
     CHECK_EQ(call::KillPopulation(0), StatusOk);
 }
@@ -235,30 +208,25 @@ TEST_CASE(nested_calls_during_long_operations) {
     CHECK_EQ(call::MakePopulation(1, 6), StatusOk);
     Nested n;
     SetMessageHook(Interfere, &n);
-    int16_t p = 0, c = 0, one = 1, zero = 0, len = 3;
-    uint16_t values = 3;
-    float hi = 1, lo = 0;
-    CHECK_EQ(MakeChromosome(&p, &c, &one, &hi, &lo, &zero), StatusOk);
+    const int16_t p = 0;
+    CHECK_EQ(call::MakeChromosome(p, 0, 1, 1.0f, 0.0f, 0), StatusOk);
     CHECK_EQ(n.refused, 6 * 14);
     CHECK_EQ(n.served, 6 * 4);
     CHECK_EQ(n.countSeen, 0); /* the chromosome is counted only once filled */
     CHECK_EQ(n.otherServed, 6 * 2);
     n = Nested{};
-    CHECK_EQ(MakeEnumChromosome(&p, &c, &values, &len, &one), StatusOk);
+    CHECK_EQ(call::MakeEnumChromosome(p, 0, 3, 3, 1), StatusOk);
     CHECK_EQ(n.refused, 6 * 14);
     CHECK_EQ(n.countSeen, 1);
     n = Nested{};
-    for (int16_t i = 0; i < 6; ++i) {
-        float f = (float)i;
-        PutFitness(&p, &i, &f);
-    }
-    CHECK_EQ(Reproduce(&p), StatusOk);
+    for (int16_t i = 0; i < 6; ++i) call::PutFitness(p, i, (float)i);
+    CHECK_EQ(call::Reproduce(p), StatusOk);
     CHECK_EQ(n.calls, 5);
     CHECK_EQ(n.refused, 5 * 14);
     CHECK_EQ(n.served, 5 * 4);
     SetMessageHook(nullptr, nullptr);
     uint16_t g, size, cc, pc, ec;
-    CHECK_EQ(GetPopulParam(&p, &g, &size, &cc, &pc, &ec), StatusOk);
+    CHECK_EQ(call::GetPopulParam(p, &g, &size, &cc, &pc, &ec), StatusOk);
     CHECK_EQ(g, 1);
     CHECK_EQ(cc, 1);
     CHECK_EQ(ec, 1);
@@ -275,12 +243,10 @@ TEST_CASE(nested_calls_leave_the_result_unchanged) {
         n.other = 5;
         call::MakePopulation(5, 8);
         SetMessageHook(run ? Read : nullptr, &n);
-        int16_t seed = 42, p = 0, c = 0, two = 2, zero = 0;
-        float hi = 1, lo = -1;
-        SetGenSeed(&seed);
+        call::SetGenSeed(42);
         call::MakePopulation(0, 8);
-        MakeChromosome(&p, &c, &two, &hi, &lo, &zero);
-        for (int16_t i = 0; i < 8; ++i) GetChromosome(&p, &i, &c, run ? &with[i] : &without[i]);
+        call::MakeChromosome(0, 0, 2, 1.0f, -1.0f, 0);
+        for (int16_t i = 0; i < 8; ++i) call::GetChromosome(0, i, 0, run ? &with[i] : &without[i]);
         SetMessageHook(nullptr, nullptr);
         CHECK_EQ(n.served, run ? 8 * 3 : 0);
         CHECK_EQ(n.calls, run ? 8 : 0);

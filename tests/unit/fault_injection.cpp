@@ -169,24 +169,17 @@ int16_t Evolve(int16_t p) {
     return Reproduce(&p);
 }
 int16_t Setters(int16_t p) {
-    int16_t strategy = 1, kind = 1, threshold = 3, zero = 0;
-    float gap = 0.7f, scaling = 2.5f, cross = 0.9f, mutation = 0.05f, prob = 0.5f, amp = 0.2f,
-          rate = 0.1f;
-    int16_t s = SetStrategy(&p, &strategy, &gap, &scaling);
-    s = s ? s : SetOperators(&p, &kind, &cross, &mutation);
-    s = s ? s : SetEnumOperators(&p, &kind, &cross, &mutation);
-    s = s ? s : SetDiversity(&p, &prob, &amp);
-    s = s ? s : SetExtinction(&p, &threshold, &rate);
-    (void)zero;
+    int16_t s = call::SetStrategy(p, 1, 0.7f, 2.5f);
+    s = s ? s : call::SetOperators(p, 1, 0.9f, 0.05f);
+    s = s ? s : call::SetEnumOperators(p, 1, 0.9f, 0.05f);
+    s = s ? s : call::SetDiversity(p, 0.5f, 0.2f);
+    s = s ? s : call::SetExtinction(p, 3, 0.1f);
     return s;
 }
 int16_t PutSome(int16_t p) {
-    int16_t i = 1, zero = 0;
-    float v = 0.25f, pool[3] = {0.0f, 0.5f, 1.0f};
-    uint16_t symbols[6] = {5, 4, 3, 2, 1, 0};
-    int16_t s = PutChromosome(&p, &i, &zero, &v);
-    s = s ? s : PutChromosomePool(&p, &i, &zero, pool);
-    s = s ? s : PutEnumChromosome(&p, &i, &zero, symbols);
+    int16_t s = call::PutChromosome(p, 1, 0, 0.25f);
+    s = s ? s : call::PutChromosomePool(p, 1, 0, {0.0f, 0.5f, 1.0f});
+    s = s ? s : call::PutEnumChromosome(p, 1, 0, {5, 4, 3, 2, 1, 0});
     return s;
 }
 

@@ -272,12 +272,10 @@ TEST_CASE(setters_between_declarations) {
  * the records, and through extinction restarts, which borrow the two
  * mutation probabilities for their duration. */
 TEST_CASE(settings_survive_generations_and_restarts) {
-    int16_t p = 1, n = 12, c = 0, res = 2, no = 0, e = 0, len = 5, kind = 1;
-    uint16_t values = 5;
-    float hi = 5.0f, lo = -5.0f;
+    const int16_t p = 1, n = 12;
     CHECK_EQ(call::MakePopulation(p, n), StatusOk);
-    CHECK_EQ(MakeChromosome(&p, &c, &res, &hi, &lo, &no), StatusOk);
-    CHECK_EQ(MakeEnumChromosome(&p, &e, &values, &len, &kind), StatusOk);
+    CHECK_EQ(call::MakeChromosome(p, 0, 2, 5.0f, -5.0f, 0), StatusOk);
+    CHECK_EQ(call::MakeEnumChromosome(p, 0, 5, 5, 1), StatusOk);
     CHECK_EQ(call::bits::SetStrategy(p, 1, B(0.75f), B(1.5f)), StatusOk);
     CHECK_EQ(call::bits::SetOperators(p, 1, B(0.6f), B(0.02f)), StatusOk);
     CHECK_EQ(call::bits::SetEnumOperators(p, 0, B(0.9f), B(0.05f)), StatusOk);
@@ -292,11 +290,8 @@ TEST_CASE(settings_survive_generations_and_restarts) {
     for (int16_t threshold : {32767, 0}) {
         CHECK_EQ(call::bits::SetExtinction(p, threshold, B(1.0f)), StatusOk);
         for (int g = 0; g < 3; ++g) {
-            for (int16_t i = 0; i < n; ++i) {
-                float f = (float)((i * 5 + g) % n);
-                CHECK_EQ(PutFitness(&p, &i, &f), StatusOk);
-            }
-            CHECK_EQ(Reproduce(&p), StatusOk);
+            for (int16_t i = 0; i < n; ++i) CHECK_EQ(call::PutFitness(p, i, (float)((i * 5 + g) % n)), StatusOk);
+            CHECK_EQ(call::Reproduce(p), StatusOk);
             for (const Change &s : set) {
                 CHECK_ROW(set, s);
                 CheckBoth(p, s.field, s.bits);

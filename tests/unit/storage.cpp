@@ -115,9 +115,7 @@ TEST_CASE(growth_beyond_32_bit_offsets_is_refused) {
     CHECK(!GrowStorage(2, 0x7FFFFFFFu, &offset)); /* offsets must fit a signed field */
     CHECK_EQ(platform::GrowthCount(), 0);          /* refused before asking the platform */
     CHECK_EQ(CurrentRecord(2).blockSize, 208032);
-    int16_t p = 2, c = 0, res = 1, flag = 0;
-    float hi = 1, lo = 0;
-    CHECK_EQ(MakeChromosome(&p, &c, &res, &hi, &lo, &flag), StatusOk);
+    CHECK_EQ(call::MakeChromosome(2, 0, 1, 1.0f, 0.0f, 0), StatusOk);
     CHECK_EQ(call::KillPopulation(2), StatusOk);
 }
 
