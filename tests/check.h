@@ -133,9 +133,11 @@ inline int RunAll() {
 /* Inside a range-for over a table (array, vector or initializer list):
  * every failure in scope names the element's row, counted from 0, and the
  * label when one is given: CHECK_ROW(rows, r, r.name). */
-#define CHECK_ROW(table, element, ...)                                         \
-    check::Row CHECK_CAT(row_, __LINE__)(#table, (long)(&(element) - &*std::begin(table)) \
-                                         __VA_OPT__(, __VA_ARGS__))
+#define CHECK_ROW(table, ...) CHECK_ROW_(table, __VA_ARGS__, nullptr, 0)
+/* (The label, or the nullptr behind it; the 0 keeps the rest non-empty,
+ * so the macro needs no C++20 __VA_OPT__: C++17 sources include this.) */
+#define CHECK_ROW_(table, element, label, ...)                                 \
+    check::Row CHECK_CAT(row_, __LINE__)(#table, (long)(&(element) - &*std::begin(table)), label)
 
 #define CHECK_SEED(seed) std::printf("  seed %ld\n", (long)(seed))
 
