@@ -71,6 +71,32 @@ template <class R, class... P> struct ByValue<R(TESMO_CALL *)(P...)> {
 TESMO_EXPORTS(TESMO_CALL_BY_VALUE)
 #undef TESMO_CALL_BY_VALUE
 
+/* Each of the 14 operations that change population p, called once with
+ * arguments that pass on a population of 4 or more (gene 0 of each
+ * family, in range), in the header's order; their statuses, for a test
+ * that expects every one refused (a bad number, a busy population).  On a
+ * population that takes them they kill it first, so nothing else runs. */
+inline std::vector<int16_t> EveryChange(int16_t p) {
+    float pool[8] = {0};
+    uint16_t symbols[8] = {0};
+    return {
+        KillPopulation(p),
+        MakeChromosome(p, 0, 1, 1.0f, 0.0f, 0),
+        PutChromosome(p, 0, 0, 0.5f),
+        MakeChromosomePool(p, 0, 1, 1, 1.0f, 0.0f),
+        PutChromosomePool(p, 0, 0, pool),
+        MakeEnumChromosome(p, 0, 2, 2, 1),
+        PutEnumChromosome(p, 0, 0, symbols),
+        PutFitness(p, 0, 0.5f),
+        SetStrategy(p, 1, 1.0f, 0.5f),
+        SetOperators(p, 1, 0.5f, 0.5f),
+        SetEnumOperators(p, 1, 0.5f, 0.5f),
+        SetDiversity(p, 0.5f, 0.5f),
+        SetExtinction(p, 1, 0.5f),
+        Reproduce(p),
+    };
+}
+
 /* The setters with their float arguments as bit patterns, so that NaN
  * payloads and both zeros arrive exactly as written. */
 namespace bits {

@@ -18,30 +18,18 @@ static int CallsNotRefusing(int16_t p) {
     int16_t i;
     uint16_t g, n, cc, pc, ec, values[8] = {0}, length;
     float f, pool[8] = {0};
-    int16_t statuses[] = {
-        call::KillPopulation(p),
-        call::GetPopulParam(p, &g, &n, &cc, &pc, &ec),
-        call::MakeChromosome(p, 0, 1, 1.0f, 0.0f, 0),
-        call::GetChromosome(p, 0, 0, &f),
-        call::PutChromosome(p, 0, 0, 0.5f),
-        call::MakeChromosomePool(p, 0, 1, 1, 1.0f, 0.0f),
-        call::GetChromosomePool(p, 0, 0, pool),
-        call::PutChromosomePool(p, 0, 0, pool),
-        call::MakeEnumChromosome(p, 0, 2, 2, 1),
-        call::GetEnumChromosome(p, 0, 0, values),
-        call::PutEnumChromosome(p, 0, 0, values),
-        call::GetEnumChromosomeParm(p, 0, &length, &length),
-        call::PutFitness(p, 0, 0.5f),
-        call::GetFitness(p, 0, &f),
-        call::FindBest(p, &i, &f),
-        call::CalcMeanFitness(p, &f),
-        call::SetStrategy(p, 1, 1.0f, 0.5f),
-        call::SetOperators(p, 1, 0.5f, 0.5f),
-        call::SetEnumOperators(p, 1, 0.5f, 0.5f),
-        call::SetDiversity(p, 0.5f, 0.5f),
-        call::SetExtinction(p, 1, 0.5f),
-        call::Reproduce(p),
-    };
+    std::vector<int16_t> statuses = call::EveryChange(p);
+    for (int16_t read : {
+             call::GetPopulParam(p, &g, &n, &cc, &pc, &ec),
+             call::GetChromosome(p, 0, 0, &f),
+             call::GetChromosomePool(p, 0, 0, pool),
+             call::GetEnumChromosome(p, 0, 0, values),
+             call::GetEnumChromosomeParm(p, 0, &length, &length),
+             call::GetFitness(p, 0, &f),
+             call::FindBest(p, &i, &f),
+             call::CalcMeanFitness(p, &f),
+         })
+        statuses.push_back(read);
     int others = 0;
     for (int16_t s : statuses) others += s != StatusBadPopulation;
     return others;

@@ -34,26 +34,10 @@ void Interfere(void *context) {
     n.inside = true;
     ++n.calls;
     const int16_t p = n.busy;
-    uint16_t g, size, cc, pc, ec, symbols[4] = {0};
+    uint16_t g, size, cc, pc, ec;
     int16_t i;
-    float f, pool[4] = {0};
-    const int16_t changes[] = {
-        call::KillPopulation(p),
-        call::MakeChromosome(p, 0, 1, 1.0f, 0.0f, 0),
-        call::PutChromosome(p, 0, 0, 0.5f),
-        call::MakeChromosomePool(p, 0, 1, 1, 1.0f, 0.0f),
-        call::PutChromosomePool(p, 0, 0, pool),
-        call::MakeEnumChromosome(p, 0, 2, 2, 1),
-        call::PutEnumChromosome(p, 0, 0, symbols),
-        call::PutFitness(p, 0, 0.5f),
-        call::SetStrategy(p, 1, 1.0f, 0.5f),
-        call::SetOperators(p, 1, 0.5f, 0.5f),
-        call::SetEnumOperators(p, 1, 0.5f, 0.5f),
-        call::SetDiversity(p, 0.5f, 0.5f),
-        call::SetExtinction(p, 1, 0.5f),
-        call::Reproduce(p),
-    };
-    for (int16_t s : changes) n.refused += s == StatusPopulationBusy;
+    float f;
+    for (int16_t s : call::EveryChange(p)) n.refused += s == StatusPopulationBusy;
     n.served += call::GetPopulParam(p, &g, &size, &cc, &pc, &ec) == StatusOk;
     n.countSeen = (uint16_t)(cc + ec);
     n.served += call::GetFitness(p, 0, &f) == StatusOk;
