@@ -132,7 +132,7 @@ template <Setting Id> StatusCode StoreSetting(int p, typename SettingOf<Id>::Val
 template <Setting... Ids>
 StatusCode StoreSettings(int p, const typename SettingOf<Ids>::Value *...values) {
     StatusCode status = StatusOk;
-    (((status = StoreSetting<Ids>(p, *values)) == StatusOk) && ...);
+    (void)(((status = StoreSetting<Ids>(p, *values)) == StatusOk) && ...);
     return status;
 }
 
