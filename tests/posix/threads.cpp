@@ -38,12 +38,6 @@ void HoldNextPump(void (*whileHeld)()) {
 
 } // namespace threads
 
-TEST_CASE(another_thread_is_refused_while_a_call_runs) { threads::AnotherThreadIsRefusedWhileACallRuns(); }
-
-TEST_CASE(sequential_calls_from_threads_are_served_as_from_one) {
-    threads::SequentialCallsFromThreadsAreServedAsFromOne();
-}
-
-TEST_CASE(threads_at_once_each_answer_as_alone) { threads::ThreadsAtOnceEachAnswerAsAlone(); }
+THREADS_SCENARIO_TEST_CASES()
 
 CHECK_MAIN()

@@ -47,14 +47,7 @@ float Probability(Rng &rng) {
 /* A population with a random mix of every gene family. */
 void Declare(Fixture &fx, Rng &rng) {
     const uint32_t scalars = rng.Below(12), pools = rng.Below(4), enums = rng.Below(4);
-    for (uint32_t c = 0; c < scalars; ++c) {
-        switch (rng.Below(6)) {
-        case 0: fx.Chromosome(0, 1.5f, 0.5f, true); break;           /* span 0 */
-        case 1: fx.Chromosome(0, 32767.0f, -32768.0f, true); break;  /* span 65535 */
-        case 2: fx.Chromosome(0, (float)(1 + rng.Below(3000)), -(float)rng.Below(300), true); break;
-        default: fx.Chromosome((int16_t)(1 + rng.Below(3)), 10.0f, -10.0f); break;
-        }
-    }
+    for (uint32_t c = 0; c < scalars; ++c) DeclareRandomScalar(fx, rng);
     for (uint32_t q = 0; q < pools; ++q)
         fx.Pool((int16_t)(1 + rng.Below(rng.Below(2) ? 9 : 400)), (int16_t)(1 + rng.Below(3)));
     for (uint32_t e = 0; e < enums; ++e) {
