@@ -97,6 +97,13 @@ if(WIN32)
 else()
     set(TESMO_PC_LIBRARY tesmo32)   # libtesmo32.so
 endif()
+# A 32-bit Windows host computes its fitness in SSE registers, as the
+# library does, so that it prints a 64-bit host's digits (the CMake
+# package gives GCC and clang consumers the same, tesmo32Config.cmake).
+set(TESMO_PC_CFLAGS "")
+if(WIN32 AND CMAKE_SIZEOF_VOID_P EQUAL 4)
+    set(TESMO_PC_CFLAGS " -msse2 -mfpmath=sse")
+endif()
 configure_file(${CMAKE_CURRENT_LIST_DIR}/tesmo32.pc.in
     ${CMAKE_CURRENT_BINARY_DIR}/tesmo32.pc @ONLY)
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/tesmo32.pc

@@ -101,6 +101,13 @@ if(at EQUAL -1)
     message(FATAL_ERROR "${ZIP}: README.md's C quick start is not examples/c/evaluation_loop.c as shipped")
 endif()
 
+# pkg-config gives 32-bit consumers the SSE flags too, 64-bit ones none.
+file(READ ${top}/win32/lib/pkgconfig/tesmo32.pc pc32)
+file(READ ${top}/win64/lib/pkgconfig/tesmo32.pc pc64)
+if(NOT pc32 MATCHES "\nCflags: [^\n]* -msse2 -mfpmath=sse\n" OR pc64 MATCHES "msse2")
+    message(FATAL_ERROR "${ZIP}: the pkg-config files' Cflags are wrong:\n${pc32}\n${pc64}")
+endif()
+
 foreach(arch win32 win64)
     file(STRINGS ${top}/${arch}/include/tesmo32.h banner LIMIT_COUNT 4)
     if(NOT banner MATCHES "MIT licence")
