@@ -9,8 +9,14 @@
  * the protocol of docs/guide.md ("Islands"), in one process.  The budget
  * is the same number of evaluations as a plain run, shared by the
  * islands, so that the two compare at equal cost.  The recipes' genes are
- * scalar chromosomes and enum chromosomes; migration copies both (and
- * the fitness values) with the whole-population reads and writes.
+ * scalar chromosomes and enum chromosomes (no pools).  Migration reads
+ * every island's snapshot with the whole-population reads, and writes each
+ * immigrant over its target with the single-individual Puts
+ * (PutChromosome, PutEnumChromosome, PutFitness): every other individual
+ * keeps its codes bit for bit (a whole-population Put would re-encode all
+ * N, rounding 32-bit codes through their floats) and the cost is m rows,
+ * not N.  tesmo32.islands.evolve gives the same populations for the same
+ * seed and settings (examples/recipes/python/check_islands.py).
  */
 #ifndef TESMO_RECIPE_ISLANDS_H
 #define TESMO_RECIPE_ISLANDS_H
@@ -84,39 +90,36 @@ static void free_snapshot(Snapshot *shot) {
 }
 
 /* Ring migration from the snapshots: island j's m least fit (least fit
- * first) take copies of island j - 1's m fittest (fittest first), genes
- * and fitness. */
+ * first) take copies of island j - 1's m fittest (fittest first), each
+ * immigrant's genes and fitness written over its target alone.  Only the
+ * populations change, never the snapshots, so the result does not depend
+ * on the island order. */
 static void migrate(const int16_t *island, int count, int n, int m) {
     Snapshot shot[RECIPE_MAX_ISLANDS];
     int j, t;
     for (j = 0; j < count; ++j) take_snapshot(island[j], n, &shot[j]);
     for (j = 0; j < count; ++j) {
         const Snapshot *from = &shot[(j + count - 1) % count];
-        Snapshot *to = &shot[j];
+        const Snapshot *to = &shot[j];
         int16_t p = island[j], c;
         uint16_t e;
         for (t = 0; t < m; ++t) {
-            int source = from->ranking[t], target = to->ranking[n - 1 - t];
-            to->fitness[target] = from->fitness[source];
-            for (c = 0; c < (int16_t)to->chromosomes; ++c)
-                to->values[(size_t)c * (size_t)n + (size_t)target] =
-                    from->values[(size_t)c * (size_t)n + (size_t)source];
-            for (e = 0; e < to->enums; ++e)
-                memcpy(to->symbols[e] + (size_t)target * to->enum_length[e],
-                       from->symbols[e] + (size_t)source * to->enum_length[e],
-                       sizeof(uint16_t) * to->enum_length[e]);
+            int source = from->ranking[t];
+            int16_t target = (int16_t)to->ranking[n - 1 - t];
+            float fitness = from->fitness[source];
+            for (c = 0; c < (int16_t)to->chromosomes; ++c) {
+                float value = from->values[(size_t)c * (size_t)n + (size_t)source];
+                check(PutChromosome(&p, &target, &c, &value), "PutChromosome");
+            }
+            for (e = 0; e < to->enums; ++e) {
+                int16_t number = (int16_t)e;
+                check(PutEnumChromosome(&p, &target, &number,
+                                        from->symbols[e] + (size_t)source * from->enum_length[e]),
+                      "PutEnumChromosome");
+            }
+            check(PutFitness(&p, &target, &fitness), "PutFitness");
         }
-        for (c = 0; c < (int16_t)to->chromosomes; ++c)
-            check(PutAllChromosome(&p, &c, to->values + (size_t)c * (size_t)n), "PutAllChromosome");
-        for (e = 0; e < to->enums; ++e) {
-            int16_t number = (int16_t)e;
-            check(PutAllEnumChromosome(&p, &number, to->symbols[e]), "PutAllEnumChromosome");
-        }
-        check(PutAllFitness(&p, to->fitness), "PutAllFitness");
     }
-    /* Island j's copies overwrite only its own m least fit rows, which are
-     * not its m fittest (2 m <= N), so island j + 1 still reads the rows of
-     * j's snapshot: the result does not depend on the island order. */
     for (j = 0; j < count; ++j) free_snapshot(&shot[j]);
 }
 

@@ -175,8 +175,10 @@ def _ranking(fitness):
 
 def _migrate(islands, m):
     """Ring migration from snapshots: island j's m least fit (least fit
-    first) take copies of island j - 1's m fittest (fittest first), genes
-    and fitness (recipe_islands.h's migrate)."""
+    first) take copies of island j - 1's m fittest (fittest first), each
+    immigrant's genes and fitness written over its target alone with the
+    single-individual Puts, so that every other individual keeps its codes
+    (recipe_islands.h's migrate)."""
     shots = []
     for pop in islands:
         params = pop.params()
@@ -190,23 +192,19 @@ def _migrate(islands, m):
         source, target = shots[j - 1], shots[j]
         for t in range(m):
             a, b = source["ranking"][t], target["ranking"][n - 1 - t]
-            target["fitness"][b] = source["fitness"][a]
-            for column, theirs in zip(target["values"], source["values"]):
-                column[b] = theirs[a]
-            for rows, theirs in zip(target["symbols"], source["symbols"]):
-                rows[b] = theirs[a]
-        for c, column in enumerate(target["values"]):
-            pop.put_chromosome_vector(c, column)
-        for e, rows in enumerate(target["symbols"]):
-            pop.put_enum_matrix(e, rows)
-        pop.fitness = target["fitness"]
+            for c, theirs in enumerate(source["values"]):
+                pop.put_chromosome(b, c, float(theirs[a]))
+            for e, theirs in enumerate(source["symbols"]):
+                pop.put_enum(b, e, theirs[a])
+            pop.put_fitness(b, float(source["fitness"][a]))
 
 
-def run_islands(problem, s, seed):
+def run_islands(problem, s, seed, images=None):
     """One run on s.islands islands, with the budget of a plain run
     (recipe_islands.h's run_islands): the best objective seen on any island
     and the evaluation, over all islands in island order, that first
-    reached it."""
+    reached it.  images, a list, receives every island's final image, in
+    island order (check_islands.py compares them with the runner's)."""
     sign = -1.0 if problem.minimise else 1.0
     count, n = s.islands, s.population
     generations = s.evaluations // (n * count)
@@ -245,6 +243,8 @@ def run_islands(problem, s, seed):
                 print("  seed %d: every island converged at generation %d (StatusCannotScale), "
                       "no restart set" % (seed, g))
                 break
+        if images is not None:
+            images.extend(pop.save() for pop in islands)
     finally:
         for pop in islands:
             pop.kill()
