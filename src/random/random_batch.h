@@ -46,7 +46,11 @@
  * run-time check that lets the path be chosen) asks the CPU for the same
  * list, so a kernel can never use a feature the check did not see. */
 #define TESMO_AVX2_FEATURES "avx2", "popcnt", "bmi"
-#define TESMO_AVX2_TARGET __attribute__((target(TESMO_AVX2_FEATURES)))
+/* The target attribute takes the list as one string ("avx2,popcnt,bmi"):
+ * clang accepts no more than one argument there, GCC either form. */
+#define TESMO_AVX2_JOIN(a, b, c) a "," b "," c
+#define TESMO_AVX2_TARGET_STRING(...) TESMO_AVX2_JOIN(__VA_ARGS__)
+#define TESMO_AVX2_TARGET __attribute__((target(TESMO_AVX2_TARGET_STRING(TESMO_AVX2_FEATURES))))
 
 /* Codes are read and written through memcpy in native order, and the
  * kernels treat a run of codes as one little-endian bit stream. */
