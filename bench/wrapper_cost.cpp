@@ -2,7 +2,7 @@
  * wrapper_cost.cpp - what tesmo32.hpp costs a host against direct C calls,
  * on a W1-like whole-population loop: N = 2000, one pool of 1000 16-bit
  * elements, default settings, the fitness the sum of the pool (cheap
- * beside Reproduce).  Three rows do the same generations from the same
+ * beside Reproduce).  Three rows make the same generations from the same
  * seed:
  *
  *   c        GetAllChromosomePool, the sums, PutAllFitness, Reproduce
@@ -11,10 +11,12 @@
  *   evolve   tesmo::evolve, which also reads the genes into a Genes view
  *            and keeps the logbook's statistics
  *
- * The rows alternate, one block of generations each, round after round
- * (the machine's speed drifts within minutes; neighbours see the same
- * drift), and each round gives the ratios hpp / c and evolve / c.  It
- * prints their median and range; the target is a median of at most 1.02.
+ * The rows take turns generation by generation (the c and hpp rows step
+ * from evolve's callback, each in its own generator state), so all three
+ * see the machine at the same moments: its speed drifts within minutes,
+ * and a shared machine's load from second to second.  Each round gives
+ * the ratios hpp / c and evolve / c; the program prints their median and
+ * range over the rounds.  The target is a median of at most 1.02.
  *
  *   tesmo_wrapper_cost [--rounds R] [--generations G]
  *
@@ -46,59 +48,82 @@ void Sums(const float *genes, float *fitness) {
     }
 }
 
-/* Seconds per generation of each row. */
-double RowC(int generations) {
-    int16_t seed = 1, p, n = kN, q = 0, length = kLength, resolution = 2;
-    float hi = 1.0f, lo = 0.0f;
-    SetGenSeed(&seed);
-    GetNextPopulation(&p);
-    MakePopulation(&p, &n);
-    MakeChromosomePool(&p, &q, &length, &resolution, &hi, &lo);
-    std::vector<float> genes(static_cast<size_t>(kN) * kLength), fitness(kN);
-    double start = Now();
-    for (int g = 0; g < generations; ++g) {
+/* The direct loop's generation: GetAllChromosomePool, the sums,
+ * PutAllFitness, Reproduce. */
+struct Direct {
+    int16_t p = 0, q = 0;
+    int32_t state = 0;
+    std::vector<float> genes = std::vector<float>(static_cast<size_t>(kN) * kLength), fitness = std::vector<float>(kN);
+    Direct() {
+        int16_t n = kN, length = kLength, resolution = 2;
+        float hi = 1.0f, lo = 0.0f;
+        GetNextPopulation(&p);
+        if (MakePopulation(&p, &n) != StatusOk || MakeChromosomePool(&p, &q, &length, &resolution, &hi, &lo) != StatusOk)
+            std::exit(2);
+        GetGenState(&state);
+    }
+    ~Direct() { KillPopulation(&p); }
+    void Step() {
+        SetGenState(&state);
         if (GetAllChromosomePool(&p, &q, genes.data()) != StatusOk) std::exit(2);
         Sums(genes.data(), fitness.data());
         if (PutAllFitness(&p, fitness.data()) != StatusOk || Reproduce(&p) != StatusOk) std::exit(2);
+        GetGenState(&state);
     }
-    GetAllChromosomePool(&p, &q, genes.data());  /* the last generation's evaluation */
-    Sums(genes.data(), fitness.data());
-    PutAllFitness(&p, fitness.data());
-    double t = (Now() - start) / generations;
-    KillPopulation(&p);
-    return t;
-}
+};
 
-double RowHpp(int generations) {
-    tesmo::seed(1);
-    tesmo::Population pop(kN);
+/* The same generation through tesmo::Population. */
+struct Wrapped {
+    tesmo::Population pop{kN};
     tesmo::PoolGene pool = pop.add_pool(kLength, 0.0f, 1.0f);
-    std::vector<float> genes(static_cast<size_t>(kN) * kLength), fitness(kN);
-    double start = Now();
-    for (int g = 0; g < generations; ++g) {
+    int32_t state = tesmo::generator_state();
+    std::vector<float> genes = std::vector<float>(static_cast<size_t>(kN) * kLength), fitness = std::vector<float>(kN);
+    void Step() {
+        tesmo::set_generator_state(state);
         pop.get_all(pool, genes);
         Sums(genes.data(), fitness.data());
         pop.put_fitness(fitness);
         pop.reproduce();
+        state = tesmo::generator_state();
     }
-    pop.get_all(pool, genes);
-    Sums(genes.data(), fitness.data());
-    pop.put_fitness(fitness);
-    return (Now() - start) / generations;
-}
+};
 
-double RowEvolve(int generations) {
+/* One round: tesmo::evolve runs, and between its generations (from its
+ * callback) the direct and the wrapped loop each make one generation of
+ * their own, timed apart; each keeps its own generator state, so every
+ * row breeds what it would alone.  evolve's time is the round's less the
+ * other two rows'.  Seconds per generation of c, hpp, evolve. */
+void Round(int generations, double &c, double &hpp, double &evolve) {
+    tesmo::seed(1);
+    Direct direct;
+    tesmo::seed(1);
+    Wrapped wrapped;
     tesmo::seed(1);
     tesmo::Population pop(kN);
     tesmo::PoolGene pool = pop.add_pool(kLength, 0.0f, 1.0f);
+    double tc = 0.0, th = 0.0;
+    auto others = [&](tesmo::Population &, const tesmo::Record &r) {
+        if (r.generation >= generations) return false;
+        int32_t mine = tesmo::generator_state();
+        double t0 = Now();
+        direct.Step();
+        double t1 = Now();
+        wrapped.Step();
+        double t2 = Now();
+        tesmo::set_generator_state(mine);
+        tc += t1 - t0;
+        th += t2 - t1;
+        return false;
+    };
     double start = Now();
-    /* generations + 1 evaluations for generations bred, as the other rows
-     * make them: a host evaluates the last generation too. */
     tesmo::Result r = tesmo::evolve(pop, [&](const tesmo::Genes &g, tesmo::View<float> out) {
         Sums(g.values(pool).data(), out.data());
-    }, tesmo::Options().with_generations(generations).with_progress(false));
+    }, tesmo::Options().with_generations(generations).with_callback(others).with_progress(false));
+    double total = Now() - start;
     if (r.generations != generations) std::exit(2);
-    return (Now() - start) / generations;
+    c = tc / generations;
+    hpp = th / generations;
+    evolve = (total - tc - th) / generations;
 }
 
 double Median(std::vector<double> v) {
@@ -115,17 +140,9 @@ int main(int argc, char **argv) {
         else if (!std::strcmp(argv[i], "--generations")) generations = std::atoi(argv[i + 1]);
     }
     std::vector<double> c, hpp, evolve, hpp_ratio, evolve_ratio;
-    RowC(2);  /* warm the caches and the allocator once */
     for (int r = 0; r < rounds; ++r) {
-        /* The order turns round by round, so no row always goes first. */
-        double tc = 0, th = 0, te = 0;
-        for (int k = 0; k < 3; ++k) {
-            switch ((r + k) % 3) {
-            case 0: tc = RowC(generations); break;
-            case 1: th = RowHpp(generations); break;
-            default: te = RowEvolve(generations); break;
-            }
-        }
+        double tc, th, te;
+        Round(generations, tc, th, te);
         c.push_back(tc);
         hpp.push_back(th);
         evolve.push_back(te);
@@ -135,8 +152,8 @@ int main(int argc, char **argv) {
     auto range = [](const std::vector<double> &v) {
         return std::make_pair(*std::min_element(v.begin(), v.end()), *std::max_element(v.begin(), v.end()));
     };
-    std::printf("W1-like loop, N %d, pool %d, %d rounds of %d generations per row\n", kN, kLength, rounds,
-                generations);
+    std::printf("W1-like loop, N %d, pool %d, %d rounds of %d generations, the rows in turn\n", kN, kLength,
+                rounds, generations);
     std::printf("  c        %8.3f ms/generation (median)\n", 1e3 * Median(c));
     std::printf("  hpp      %8.3f ms/generation (median)\n", 1e3 * Median(hpp));
     std::printf("  evolve   %8.3f ms/generation (median)\n", 1e3 * Median(evolve));
