@@ -92,6 +92,8 @@ struct BreedingOperators {
     void (*crossScalarsFromOccupant)(const BreedContext &ctx, uint32_t k, uint32_t a, uint32_t b);
     void (*mutateChromosomes)(const BreedContext &ctx, uint32_t k);
     void (*crossEnumChromosomes)(const BreedContext &ctx, uint32_t k, uint32_t a, uint32_t b);
+    /* The same for enum chromosomes: CopyEnums(k, k) then crossEnumChromosomes. */
+    void (*crossEnumsFromOccupant)(const BreedContext &ctx, uint32_t k, uint32_t a, uint32_t b);
     void (*mutateEnumChromosomes)(const BreedContext &ctx, uint32_t k);
     void (*crossPools)(const BreedContext &ctx, uint32_t k, uint32_t a, uint32_t b);
     /* The same for pools: CopyPools(k, k) then crossPools. */
@@ -143,6 +145,9 @@ void MapSegment(const uint16_t *a, uint16_t *c, uint32_t n, uint32_t i, uint32_t
  * to 8 symbols, all set (those past n are ignored). */
 void CrossEnumChromosomesFast(const BreedContext &ctx, uint32_t k, uint32_t a, uint32_t b);
 void MutateEnumChromosomesFast(const BreedContext &ctx, uint32_t k);
+/* crossEnumsFromOccupant of each table. */
+void CrossEnumsFromOccupant(const BreedContext &ctx, uint32_t k, uint32_t a, uint32_t b);
+void CrossEnumsFromOccupantFast(const BreedContext &ctx, uint32_t k, uint32_t a, uint32_t b);
 void MapSegmentFast(const uint16_t *a, uint16_t *c, uint32_t n, uint32_t i, uint32_t j);
 
 /* diversity.cpp */

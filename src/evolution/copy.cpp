@@ -5,10 +5,9 @@
  * one, which the operators then change in place.  Codes are copied bit for
  * bit through the current block's descriptors (both blocks hold the same
  * ones): scalar chromosomes, then enum chromosomes, then pools.  Fitness is
- * never copied.  Each family's copy is there on its own too: a bred
- * offspring's scalar codes and pools are written by the tables'
- * crossScalarsFromOccupant and crossPoolsFromOccupant, so only its enum
- * chromosomes are copied from the previous occupant.
+ * never copied.  Each family's copy is there on its own too, for the
+ * plain tables' cross...FromOccupant: a bred offspring's genes are written
+ * by those from the previous occupant's, not copied first.
  *
  * The restart rebuilds the next generation from one individual: an exact
  * copy at position 0, then N-1 copies mutated by the ordinary operators,

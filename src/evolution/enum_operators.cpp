@@ -190,7 +190,13 @@ void MapSegmentFast(const uint16_t *a, uint16_t *c, uint32_t n, uint32_t i, uint
     }
 }
 
-void CrossEnumChromosomesFast(const BreedContext &ctx, uint32_t k, uint32_t a, uint32_t b) {
+/* The enum crossover on the reader's draws.  A chromosome the crossover
+ * does not fire for keeps what the slot holds, or with FromOccupant takes
+ * the occupant's symbols, offspring k's in the current block (one that
+ * fires is written whole either way), so the slot need not have been
+ * copied. */
+template <bool FromOccupant>
+static void CrossEnumsWith(const BreedContext &ctx, uint32_t k, uint32_t a, uint32_t b) {
     const PopulationView &v = ctx.view;
     const int32_t limit = ctx.settings.enumCrossover.limit;
     const bool mapped = ctx.settings.mappedEnumCrossover;
@@ -199,10 +205,13 @@ void CrossEnumChromosomesFast(const BreedContext &ctx, uint32_t k, uint32_t a, u
      * whose symbols past the length (set to zero here) it ignores. */
     uint16_t sa[kEnumBufferSymbols8], sc[kEnumBufferSymbols8];
     for (uint32_t e = 0; e < ctx.record->enumCount; ++e) {
-        if ((int32_t)draws.Next() > limit) continue;
         const EnumDescriptor &d = v.curEnums[e];
         const uint32_t n = d.length, bytes = 2u * n;
         unsigned char *out = v.nextBase + d.dataOffset + k * bytes;
+        if ((int32_t)draws.Next() > limit) {
+            if (FromOccupant) std::memcpy(out, v.curBase + d.dataOffset + k * bytes, bytes);
+            continue;
+        }
         const unsigned char *pa = v.curBase + d.dataOffset + a * bytes;
         const unsigned char *pb = v.curBase + d.dataOffset + b * bytes;
         if (!mapped) {
@@ -222,6 +231,19 @@ void CrossEnumChromosomesFast(const BreedContext &ctx, uint32_t k, uint32_t a, u
         std::memcpy(out, sc, bytes);
     }
     SeedRandom(draws.State());
+}
+
+void CrossEnumChromosomesFast(const BreedContext &ctx, uint32_t k, uint32_t a, uint32_t b) {
+    CrossEnumsWith<false>(ctx, k, a, b);
+}
+
+void CrossEnumsFromOccupant(const BreedContext &ctx, uint32_t k, uint32_t a, uint32_t b) {
+    CopyEnums(ctx, k, k);
+    CrossEnumChromosomes(ctx, k, a, b);
+}
+
+void CrossEnumsFromOccupantFast(const BreedContext &ctx, uint32_t k, uint32_t a, uint32_t b) {
+    CrossEnumsWith<true>(ctx, k, a, b);
 }
 
 void MutateEnumChromosomesFast(const BreedContext &ctx, uint32_t k) {

@@ -7,8 +7,8 @@
  * update the stagnation count, restart from the best when the population
  * has stagnated long enough, copy the elites and the diversity clone, scale
  * the fitness and total the wheel, then breed every remaining position:
- * copy the individual that held it (its scalar codes and pools as the
- * crossover writes them, cross...FromOccupant), pick two parents, and cross and
+ * copy the individual that held it (as the crossovers write the genes,
+ * cross...FromOccupant), pick two parents, and cross and
  * mutate scalar chromosomes, enum chromosomes and pools in that order.  Messages
  * are pumped once per position (or every k-th, SetPumpInterval), with the
  * population busy.
@@ -73,17 +73,17 @@ static void RankInPlace(float *s, int32_t *index, uint32_t n, uint32_t elites, i
 static void PrepareNothing(const float *, fast::Selection *) {}
 
 const BreedingOperators kPlainOperators = {
-    RankInPlace,          PrepareNothing,        PickOnWheel,           CrossChromosomes,
-    CrossScalarsFromOccupant,                    MutateChromosomes,     CrossEnumChromosomes,
-    MutateEnumChromosomes,                       CrossPools,            CrossPoolsFromOccupant,
-    MutatePools,
+    RankInPlace,          PrepareNothing,           PickOnWheel,
+    CrossChromosomes,     CrossScalarsFromOccupant, MutateChromosomes,
+    CrossEnumChromosomes, CrossEnumsFromOccupant,   MutateEnumChromosomes,
+    CrossPools,           CrossPoolsFromOccupant,   MutatePools,
 };
 
 const BreedingOperators kFastOperators = {
-    RankElitesFast,           fast::PrepareSelection,    PickOnKeys,     CrossChromosomesFast,
-    CrossScalarsFromOccupantFast,                        MutateChromosomesFast,
-    CrossEnumChromosomesFast, MutateEnumChromosomesFast, CrossPoolsFast,
-    CrossPoolsFromOccupantFast,                          MutatePoolsFast,
+    RankElitesFast,           fast::PrepareSelection,       PickOnKeys,
+    CrossChromosomesFast,     CrossScalarsFromOccupantFast, MutateChromosomesFast,
+    CrossEnumChromosomesFast, CrossEnumsFromOccupantFast,   MutateEnumChromosomesFast,
+    CrossPoolsFast,           CrossPoolsFromOccupantFast,   MutatePoolsFast,
 };
 
 const BreedingOperators &ActiveOperators() {
@@ -147,14 +147,13 @@ static StatusCode Generation(int p, const BreedContext &ctx) {
         PumpPoints pump;
         for (uint32_t k = first; k < n; ++k) {
             /* The copy makes no draw, so it may follow the replacement
-             * draw: a kept individual is copied whole; a bred one has its
-             * occupant's enum chromosomes copied, and its scalar codes and
-             * pools written by the crossover from the occupant's. */
+             * draw: a kept individual is copied whole; a bred one is
+             * written by the crossovers from its occupant's genes (the
+             * tables' cross...FromOccupant), not copied first. */
             const bool replace = elites == 0 ? ChanceDraw(gap) : true;
             if (!replace) {
                 CopyIndividual(ctx, k, k);
             } else {
-                CopyEnums(ctx, k, k);
                 uint32_t a = op.selectParent(ctx, sel);
                 uint32_t b = op.selectParent(ctx, sel);
                 if (rec.chromosomeCount) {
@@ -162,7 +161,7 @@ static StatusCode Generation(int p, const BreedContext &ctx) {
                     op.mutateChromosomes(ctx, k);
                 }
                 if (rec.enumCount) {
-                    op.crossEnumChromosomes(ctx, k, a, b);
+                    op.crossEnumsFromOccupant(ctx, k, a, b);
                     op.mutateEnumChromosomes(ctx, k);
                 }
                 if (rec.poolCount) {
