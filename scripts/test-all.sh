@@ -20,9 +20,10 @@
 # same suite: every result must be the same on that path.
 #
 # Two legs do more than build and test: fuzz runs the libFuzzer call
-# harness and then the loader's fuzzer, for a bounded time in all
-# (TESMO_FUZZ_SECONDS, 120 by default: three quarters and a quarter), and
-# fails on any finding; coverage runs the whole suite with gcc --coverage and then
+# harness, the loader's fuzzer and the demo checkpoint reader's, for a
+# bounded time in all (TESMO_FUZZ_SECONDS, 120 by default: two thirds for
+# the calls, a sixth and a twelfth for the loader on small and on large
+# images, a twelfth for the demo's reader), and fails on any finding; coverage runs the whole suite with gcc --coverage and then
 # cmake/TesmoCoverage.cmake, which fails below 95% of the lines or 90% of
 # the branches of src/.
 #
