@@ -63,11 +63,15 @@ struct Direct {
         GetGenState(&state);
     }
     ~Direct() { KillPopulation(&p); }
-    void Step() {
+    /* Breeds from the last evaluation (but the first time), then
+     * evaluates: the order evolve's generations have, seen from its
+     * callback. */
+    void Step(bool breed) {
         SetGenState(&state);
+        if (breed && Reproduce(&p) != StatusOk) std::exit(2);
         if (GetAllChromosomePool(&p, &q, genes.data()) != StatusOk) std::exit(2);
         Sums(genes.data(), fitness.data());
-        if (PutAllFitness(&p, fitness.data()) != StatusOk || Reproduce(&p) != StatusOk) std::exit(2);
+        if (PutAllFitness(&p, fitness.data()) != StatusOk) std::exit(2);
         GetGenState(&state);
     }
 };
@@ -78,12 +82,12 @@ struct Wrapped {
     tesmo::PoolGene pool = pop.add_pool(kLength, 0.0f, 1.0f);
     int32_t state = tesmo::generator_state();
     std::vector<float> genes = std::vector<float>(static_cast<size_t>(kN) * kLength), fitness = std::vector<float>(kN);
-    void Step() {
+    void Step(bool breed) {
         tesmo::set_generator_state(state);
+        if (breed) pop.reproduce();
         pop.get_all(pool, genes);
         Sums(genes.data(), fitness.data());
         pop.put_fitness(fitness);
-        pop.reproduce();
         state = tesmo::generator_state();
     }
 };
@@ -102,13 +106,17 @@ void Round(int generations, double &c, double &hpp, double &evolve) {
     tesmo::Population pop(kN);
     tesmo::PoolGene pool = pop.add_pool(kLength, 0.0f, 1.0f);
     double tc = 0.0, th = 0.0;
+    /* Called after each of evolve's evaluations, generations + 1 of them:
+     * each other row breeds (but the first time) and evaluates, so that
+     * every row's breeding and evaluation are parted by the other rows'
+     * work alike, and every row makes generations + 1 evaluations and
+     * generations breedings. */
     auto others = [&](tesmo::Population &, const tesmo::Record &r) {
-        if (r.generation >= generations) return false;
         int32_t mine = tesmo::generator_state();
         double t0 = Now();
-        direct.Step();
+        direct.Step(r.generation > 0);
         double t1 = Now();
-        wrapped.Step();
+        wrapped.Step(r.generation > 0);
         double t2 = Now();
         tesmo::set_generator_state(mine);
         tc += t1 - t0;
