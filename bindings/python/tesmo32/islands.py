@@ -331,9 +331,9 @@ def _blocks(count, hosts):
 class _Here:
     """Every island in this process."""
 
-    def __init__(self, spec, count):
+    def __init__(self, group_arguments, count):
         self.blocks = [list(range(count))]
-        self.groups = [IslandGroup(*spec(self.blocks[0]))]
+        self.groups = [IslandGroup(*group_arguments(self.blocks[0]))]
 
     def call(self, method, arguments):
         return [getattr(g, method)(*a) for g, a in zip(self.groups, arguments)]
@@ -364,7 +364,7 @@ class _Processes:
     pool, each holding a block of islands; commands and results go through
     a multiprocessing manager's queues."""
 
-    def __init__(self, executor, spec, count):
+    def __init__(self, executor, group_arguments, count):
         import multiprocessing
         workers = getattr(executor, "_max_workers", None)
         if not workers:
@@ -374,7 +374,7 @@ class _Processes:
         self.inboxes = [self.manager.Queue() for _ in self.blocks]
         self.outboxes = [self.manager.Queue() for _ in self.blocks]
         try:
-            self.tasks = [executor.submit(_serve, i, o, spec(b))
+            self.tasks = [executor.submit(_serve, i, o, group_arguments(b))
                           for i, o, b in zip(self.inboxes, self.outboxes, self.blocks)]
             self._collect()
         except BaseException:
@@ -415,12 +415,12 @@ class _Processes:
 class _Dask:
     """One actor per Dask worker, each holding a block of islands."""
 
-    def __init__(self, client, spec, count):
+    def __init__(self, client, group_arguments, count):
         workers = sorted(client.scheduler_info()["workers"])
         if not workers:
             raise ValueError("the Dask cluster has no worker")
         self.blocks = _blocks(count, len(workers))
-        futures = [client.submit(IslandGroup, *spec(b), actor=True, workers=[w],
+        futures = [client.submit(IslandGroup, *group_arguments(b), actor=True, workers=[w],
                                  allow_other_workers=False, pure=False)
                    for b, w in zip(self.blocks, workers)]
         self.futures = futures
@@ -455,16 +455,16 @@ class _Dask:
             self.actors = self.futures = None
 
 
-def _placement(executor, spec, count):
+def _placement(executor, group_arguments, count):
     if executor is None:
-        return _Here(spec, count)
+        return _Here(group_arguments, count)
     if type(executor).__module__.startswith("distributed"):
-        return _Dask(executor, spec, count)
+        return _Dask(executor, group_arguments, count)
     import concurrent.futures
     if isinstance(executor, concurrent.futures.ThreadPoolExecutor):
         raise ValueError("islands need worker processes: the library holds one generator "
                          "per process")
-    return _Processes(executor, spec, count)
+    return _Processes(executor, group_arguments, count)
 
 
 # ---------------------------------------------------------------------------
@@ -603,14 +603,14 @@ def evolve(make_island, fitness, islands=4, interval=10, migrants=1, topology="r
             host_data = base64.b64decode(record["host_data"])
         best_seen, improved_at = record["best_seen"], record["improved_at"]
 
-    def spec(block):
+    def group_arguments(block):
         part = None if saved is None else {i: saved[i] for i in block}
         return (make_island, fitness, block, seed, part, bool(put_genes))
 
     def due(generation):
         return migrants > 0 and count > 1 and generation > 0 and generation % interval == 0
 
-    place = _placement(executor, spec, count)
+    place = _placement(executor, group_arguments, count)
     last_checkpoint = time.monotonic()
     reason = "generations"
     try:
