@@ -1,0 +1,77 @@
+"""check_cross_resume.py - the two run loops keep one checkpoint format and
+one logbook: a run cut and checkpointed by tesmo::evolve (C++) and resumed
+by tesmo32.evolve (Python) ends with the population and logbook of the
+uninterrupted C++ run, bit for bit, and the other way round.
+
+    python3 check_cross_resume.py <cross_resume program> <scratch folder>
+
+The problem is cross_resume.cpp's: seed 17, 24 individuals, a pool of 8
+values in [0, 1], the fitness each individual's first value (no sums, so
+both sides compute the same floats).
+"""
+
+import os
+import subprocess
+import sys
+
+import tesmo32
+
+
+def run(program, *args):
+    out = subprocess.run([program, *args], check=True, capture_output=True, text=True).stdout
+    lines = out.splitlines()
+    records = [tuple([int(w[0])] + [float.fromhex(x) for x in w[1:]])
+               for w in (line.split() for line in lines if not line.startswith("host "))]
+    host = next(line[5:] for line in lines if line.startswith("host "))
+    return records, host.encode()
+
+
+def python_run(**options):
+    tesmo32.set_seed(17)
+    pop = tesmo32.Population(24)
+    pop.make_pool(8, 0.0, 1.0)
+    result = tesmo32.evolve(pop, lambda genes: [row[0] for row in genes.pools[0]],
+                            generations=20, progress=False, **options)
+    image = pop.save()
+    pop.kill()
+    return [tuple(r) for r in result.logbook], image, result.host_data
+
+
+def main(program, folder):
+    os.makedirs(folder, exist_ok=True)
+    full_image = os.path.join(folder, "full.image")
+    failures = []
+
+    # The uninterrupted run, in each language: the same logbook and image.
+    cpp_records, _ = run(program, "full", full_image)
+    with open(full_image, "rb") as f:
+        cpp_image = f.read()
+    py_records, py_image, _ = python_run()
+    if py_records != cpp_records or py_image != cpp_image:
+        failures.append("the uninterrupted runs differ between C++ and Python")
+
+    # C++ cuts, Python resumes.
+    cut = os.path.join(folder, "cpp.checkpoint")
+    run(program, "cut", cut)
+    records, image, host = python_run(resume=cut)
+    if records != cpp_records or image != cpp_image or host != b"c++":
+        failures.append("Python's resume of the C++ checkpoint ends elsewhere")
+
+    # Python cuts, C++ resumes.
+    cut = os.path.join(folder, "python.checkpoint")
+    python_run(checkpoint=cut, checkpoint_every=4, host_data=b"python",
+               callback=lambda population, record: record.generation == 9)
+    resumed_image = os.path.join(folder, "resumed.image")
+    records, host = run(program, "resume", cut, resumed_image)
+    with open(resumed_image, "rb") as f:
+        if records != cpp_records or f.read() != cpp_image or host != b"python":
+            failures.append("C++'s resume of the Python checkpoint ends elsewhere")
+
+    for failure in failures:
+        print(failure)
+    print("%d records compared, %d failures" % (len(cpp_records), len(failures)))
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(*sys.argv[1:]))
