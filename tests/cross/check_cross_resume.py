@@ -6,8 +6,10 @@ uninterrupted C++ run, bit for bit, and the other way round.
     python3 check_cross_resume.py <cross_resume program> <scratch folder>
 
 The problem is cross_resume.cpp's: seed 17, 24 individuals, a pool of 8
-values in [0, 1], the fitness each individual's first value (no sums, so
-both sides compute the same floats).
+values in [0, 1], the fitness individual i's first value times
+2^(6 (i mod 7) - 18): exact products, so both sides compute the same
+floats, and magnitudes far apart, so the logbook's sums depend on their
+order.
 """
 
 import os
@@ -30,7 +32,8 @@ def python_run(**options):
     tesmo32.set_seed(17)
     pop = tesmo32.Population(24)
     pop.make_pool(8, 0.0, 1.0)
-    result = tesmo32.evolve(pop, lambda genes: [row[0] for row in genes.pools[0]],
+    result = tesmo32.evolve(pop, lambda genes: [float(row[0]) * 2.0 ** (i % 7 * 6 - 18)
+                                                for i, row in enumerate(genes.pools[0])],
                             generations=20, progress=False, **options)
     image = pop.save()
     pop.kill()

@@ -1,8 +1,9 @@
 /*
  * cross_resume.cpp - the C++ side of check_cross_resume.py: tesmo::evolve
  * on a fixed problem (seed 17, 24 individuals, a pool of 8 values in
- * [0, 1], the fitness each individual's first value), with the Python
- * runner's twin on the other side.
+ * [0, 1], the fitness individual i's first value times 2^(6 (i mod 7) - 18):
+ * exact products, whose sums depend on the order of the additions), with
+ * the Python runner's twin on the other side.
  *
  *   cross_resume full  IMAGE          20 generations uninterrupted
  *   cross_resume cut   CHECKPOINT     stopped at generation 9, checkpointed
@@ -11,6 +12,7 @@
  * Each writes the final population's image to IMAGE (full, resume) and
  * prints the logbook, one record a line, in hexadecimal floats.
  */
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -25,7 +27,8 @@ int main(int argc, char **argv) {
     tesmo::Population pop(24);
     tesmo::PoolGene pool = pop.add_pool(8, 0.0f, 1.0f);
     auto first = [&](const tesmo::Genes &genes, tesmo::View<float> out) {
-        for (int i = 0; i < genes.size(); ++i) out[static_cast<size_t>(i)] = genes.row(pool, i)[0];
+        for (int i = 0; i < genes.size(); ++i)
+            out[static_cast<size_t>(i)] = genes.row(pool, i)[0] * std::ldexp(1.0f, i % 7 * 6 - 18);
     };
     tesmo::Options options = tesmo::Options().with_generations(20).with_progress(false);
     if (mode == "cut") {
