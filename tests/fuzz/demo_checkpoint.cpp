@@ -7,7 +7,8 @@
  * right before reading (below 192: three inputs in four, so that damage
  * reaches the demo's own checks instead of stopping at a CRC), then the
  * file.  The seeds (tests/fuzz/demo-corpus) are checkpoints the demo wrote
- * (each problem, and all three in one run), behind a zero byte.
+ * (each problem, and all three in one run), behind a zero byte, and one
+ * damaged file that an earlier reader failed on (named by its hash).
  *
  * A file the reader refuses must leave no population behind.  One it
  * accepts and resume_fits() passes is used as the demo would use it: the
