@@ -1471,8 +1471,10 @@ inline bool stderr_is_terminal() {
 #endif
 }
 
-inline const char *converged_words(long bred) {
-    return bred == 0
+/* What "converged" means, in words: at the population's first generation
+ * (its counter at 0), that the fitness may not depend on the genes. */
+inline const char *converged_words(bool first_generation) {
+    return first_generation
                ? "converged after 0 generations: every individual of the first generation has the same "
                  "fitness, so there is nothing to select; does the fitness depend on the genes?"
                : "converged: every individual has the same fitness (the population has become one "
@@ -1595,7 +1597,7 @@ Result evolve(Population &pop, Fitness &&fitness, const Options &options = Optio
             write_checkpoint(state);
     }
     if (progress) {
-        if (result.reason == "converged") std::fprintf(stderr, " %s", detail::converged_words(state.bred));
+        if (result.reason == "converged") std::fprintf(stderr, " %s", detail::converged_words(pop.generation() == 0));
         std::fputc('\n', stderr);
     }
 
@@ -1606,7 +1608,7 @@ Result evolve(Population &pop, Fitness &&fitness, const Options &options = Optio
         {"time_limit", "the time limit was reached"},
         {"callback", "the callback asked to stop"},
     };
-    result.explanation = detail::converged_words(state.bred);
+    result.explanation = detail::converged_words(pop.generation() == 0);
     for (const auto &e : explanations)
         if (result.reason == e[0]) result.explanation = e[1];
     Best best = pop.best();

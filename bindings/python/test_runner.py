@@ -135,6 +135,11 @@ class Runner(unittest.TestCase):
         self.assertIn("after 0 generations", result.explanation)
         self.assertIn("same fitness", result.explanation)
         self.assertIn("converged", tesmo32.evolve.__doc__)
+        # Later, after generations bred, the words do not blame the fitness.
+        tesmo32.evolve(pop, by_number, generations=2, progress=False)
+        later = tesmo32.evolve(pop, lambda genes: [2.5] * self.N, progress=False)
+        self.assertEqual(later.reason, "converged")
+        self.assertNotIn("0 generations", later.explanation)
         for values, cause in (([3.0e38 + i * 1e33 if i % 2 else 3.3e38 for i in range(self.N)],
                                "overflows"),
                               ([float(i) for i in range(self.N - 1)] + [float("inf")],

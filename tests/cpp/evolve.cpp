@@ -145,6 +145,11 @@ TEST_CASE(cannot_scale_converged_or_an_error) {
         CHECK_EQ(result.generations, 0L);
         CHECK(result.explanation.find("after 0 generations") != std::string::npos);
         CHECK(result.explanation.find("same fitness") != std::string::npos);
+        /* Later, after generations bred, the words do not blame the fitness. */
+        tesmo::evolve(pop, Sum{pool}, Quiet().with_generations(2));
+        tesmo::Result later = tesmo::evolve(pop, constant, Quiet());
+        CHECK_STR(later.reason, std::string("converged"));
+        CHECK(later.explanation.find("0 generations") == std::string::npos);
     }
     {
         /* With a threshold the refused calls count towards a restart: the

@@ -68,9 +68,9 @@ class Logbook(list):
 #:   "converged"    every fitness value was the same (or nearly), so the
 #:                  library could not scale them (StatusCannotScale), and no
 #:                  extinction threshold was set to restart the population.
-#:                  After 0 generations it means the first generation's
-#:                  values were all equal: the fitness may not depend on the
-#:                  genes.
+#:                  At the population's first generation (none bred) it
+#:                  means its first values were all equal: the fitness may
+#:                  not depend on the genes.
 #: explanation says the same in a sentence.  generations counts the
 #: generations bred (in every call, when resumed); best, best_fitness and
 #: best_genes are the fittest individual of the last evaluated generation,
@@ -91,8 +91,11 @@ _EXPLANATIONS = {
 }
 
 
-def _converged_words(bred):
-    if bred == 0:
+def _converged_words(first_generation):
+    """What "converged" means, in words: at the population's first
+    generation (its counter at 0), that the fitness may not depend on the
+    genes."""
+    if first_generation:
         return ("converged after 0 generations: every individual of the first generation has "
                 "the same fitness, so there is nothing to select; does the fitness depend on "
                 "the genes?")
@@ -359,7 +362,7 @@ def evolve(population, fitness, generations=100, target=None, patience=None,
                     and time.monotonic() - last_checkpoint >= checkpoint_seconds)):
             _write_checkpoint(checkpoint, population, (bred, stale, best_seen, logbook, host))
             last_checkpoint = time.monotonic()
-    explanation = _EXPLANATIONS.get(reason) or _converged_words(bred)
+    explanation = _EXPLANATIONS.get(reason) or _converged_words(population.generation == 0)
     if progress:
         sys.stderr.write((" " + explanation if reason == "converged" else "") + "\n")
     best, best_fitness = population.best()
