@@ -161,7 +161,9 @@ StatusCode WheelTotal(const BreedContext &ctx, float *total);
 uint32_t SelectParent(const BreedContext &ctx, float total);
 /* SelectParent from what fast::PrepareSelection built: the same draw and
  * the same parent, by table and binary search. */
-uint32_t SelectParentFast(const fast::Selection &sel);
+inline uint32_t SelectParentFast(const fast::Selection &sel) {
+    return fast::PickParentOfDraw(sel, (uint32_t)NextRandom());
+}
 
 /* rank.cpp: the elite count of a generation gap, the plain ranking and
  * its fast twin, the same final arrays from one sweep; scratch holds n

@@ -240,7 +240,7 @@ TESMO_AVX2_TARGET inline void MixChunk(unsigned char *child, const unsigned char
 } // namespace
 
 /* A short run (up to kShortCrossRun elements): its at most 64 draws from
- * the batch kernel, their firing bits from one compare per 16, and the
+ * lanes in registers, their firing bits from one compare per 16, and the
  * walk that every path shares. */
 TESMO_AVX2_TARGET uint32_t CrossRunShortAvx2(unsigned char *child, const unsigned char *old,
                                       const unsigned char *a, const unsigned char *b, uint32_t count,
@@ -248,12 +248,18 @@ TESMO_AVX2_TARGET uint32_t CrossRunShortAvx2(unsigned char *child, const unsigne
     if (count == 0) return state;
     alignas(32) uint16_t raw[2 * kShortCrossRun];
     const uint32_t draws = (2 * count + 31) & ~31u;
-    RawDrawsAvx2(state, raw, draws);
+    /* The lanes in registers, a round of 32 draws at a time; the draws
+     * kept in raw for the walk's cuts. */
+    __m256i lane[4], stepA, stepC;
+    RawLanesAt(lane, state);
+    RawRoundJump(&stepA, &stepC);
     const __m256i limit16 = _mm256_set1_epi16((short)limit);
     uint64_t fires = 0;
     for (uint32_t h = 0; h < draws; h += 32) {
-        const __m256i r0 = _mm256_load_si256((const __m256i *)(raw + h));
-        const __m256i r1 = _mm256_load_si256((const __m256i *)(raw + h + 16));
+        __m256i r0, r1;
+        RawRound(lane, stepA, stepC, &r0, &r1);
+        _mm256_store_si256((__m256i *)(raw + h), r0);
+        _mm256_store_si256((__m256i *)(raw + h + 16), r1);
         /* The pack works per 128-bit half; the permute puts the draws back
          * in order. */
         const __m256i above = _mm256_permute4x64_epi64(

@@ -13,10 +13,10 @@
  *
  * Selection spins the wheel once per parent: a linear scan comparing the
  * unrounded running sum with the rounded target, strictly, from
- * individual 0 every time.  Its fast twin, SelectParentFast, makes the
- * same draw and finds the same parent by binary search over keys built
- * once per generation (fast::PrepareSelection): at N = 2000 the scan is
- * about 3.5 us a pick, the search well under 0.1 us.
+ * individual 0 every time.  Its fast twin, SelectParentFast (inline, in
+ * breeding.h), makes the same draw and finds the same parent by binary
+ * search over keys built once per generation (fast::PrepareSelection): at
+ * N = 2000 the scan is about 3.5 us a pick, the search well under 0.1 us.
  */
 #include <cmath>
 
@@ -112,8 +112,5 @@ uint32_t SelectParent(const BreedContext &ctx, float total) {
     return ctx.n - 1;
 }
 
-uint32_t SelectParentFast(const fast::Selection &sel) {
-    return fast::PickParentOfDraw(sel, (uint32_t)NextRandom());
-}
 
 } // namespace tesmo

@@ -1,7 +1,9 @@
 /*
  * lanes_avx2.h - the steps of the AVX2 lanes that more than one kernel
- * takes: a register of eight generator states stepped by a jump, and one
- * round of the raw-draw lanes (RawLanes) turned into 32 draws in order.
+ * takes: the precomputed jumps that put each lane at its draw, a register
+ * of eight generator states stepped by a jump, and the raw-draw lanes
+ * (RawLanes' layout) set up and turned, a round at a time, into 32 draws
+ * in order.
  * Included only by *_avx2.cpp files; every routine carries the AVX2
  * target of random_batch.h, so its callers must run after the CPU check.
  */
@@ -15,6 +17,49 @@
 #include <immintrin.h>
 
 namespace tesmo::fast {
+
+/* A pack of (r0, r1) to 16-bit words gives word w = draw w (and r2, r3 the
+ * next sixteen) when lane l of register v holds this draw of its round. */
+constexpr uint32_t WordPackDraw(uint32_t v, uint32_t l) {
+    return 16 * (v / 2) + 4 * (v % 2) + (l < 4 ? l : l + 4);
+}
+
+/* The jumps that put every lane of a kernel's registers at its draw,
+ * precomputed: the set-up is then one multiply-add per register, which
+ * matters for the short runs of small pools (100 codes per offspring). */
+struct LaneJumps {
+    alignas(32) uint32_t a[64];
+    alignas(32) uint32_t c[64];
+};
+template <uint32_t (*Layout)(uint32_t, uint32_t), uint32_t Registers>
+constexpr LaneJumps MakeLaneJumps() {
+    LaneJumps t{};
+    for (uint32_t v = 0; v < Registers; ++v)
+        for (uint32_t l = 0; l < 8; ++l) {
+            const Jump j = kJumps.small[Layout(v % 4, l) + 32 * (v / 4) + 1];
+            t.a[8 * v + l] = j.a;
+            t.c[8 * v + l] = j.c;
+        }
+    return t;
+}
+inline constexpr LaneJumps kRawLanes = MakeLaneJumps<WordPackDraw, 4>();
+
+/* Register v of a kernel's lanes (table t) at their draws after state. */
+TESMO_AVX2_TARGET inline __m256i LaneStatesFrom(const LaneJumps &t, uint32_t v, __m256i state) {
+    return _mm256_add_epi32(_mm256_mullo_epi32(state, _mm256_load_si256((const __m256i *)(t.a + 8 * v))),
+                            _mm256_load_si256((const __m256i *)(t.c + 8 * v)));
+}
+
+/* The doubled form of random_jump.h, eight lanes at once. */
+TESMO_AVX2_TARGET inline __m256i DoubledForm(__m256i s) { return _mm256_add_epi32(s, s); }
+
+/* The four raw-draw lane registers at the draws after state, in the
+ * doubled form: RawLanesStart without the store. */
+TESMO_AVX2_TARGET inline void RawLanesAt(__m256i *x, uint32_t state) {
+    const __m256i s = _mm256_set1_epi32((int)state);
+#pragma GCC unroll 4
+    for (uint32_t v = 0; v < 4; ++v) x[v] = DoubledForm(LaneStatesFrom(kRawLanes, v, s));
+}
 
 /* Eight states x stepped by the jump (a, c): x * a + c per lane. */
 TESMO_AVX2_TARGET inline __m256i Step(__m256i x, __m256i a, __m256i c) {

@@ -33,11 +33,6 @@ namespace {
 /* Lane l of register v holds draw Index(v, l) of its round.  Packs of
  * (r0, r1) then (r2, r3) to bytes give byte b = draw b. */
 constexpr uint32_t BytePackDraw(uint32_t v, uint32_t l) { return l < 4 ? 4 * v + l : 16 + 4 * v + (l - 4); }
-/* A pack of (r0, r1) to 16-bit words gives word w = draw w (and r2, r3 the
- * next sixteen). */
-constexpr uint32_t WordPackDraw(uint32_t v, uint32_t l) {
-    return 16 * (v / 2) + 4 * (v % 2) + (l < 4 ? l : l + 4);
-}
 
 /* Registers whose lanes hold the states of the given draws after state:
  * draw d is the state after d + 1 steps. */
@@ -47,8 +42,8 @@ TESMO_AVX2_TARGET inline __m256i LaneStates(uint32_t state, const uint32_t (&dra
     return _mm256_load_si256((const __m256i *)s);
 }
 
-/* The doubled and firing forms of random_jump.h, eight lanes at once. */
-TESMO_AVX2_TARGET inline __m256i DoubledForm(__m256i s) { return _mm256_add_epi32(s, s); }
+/* The firing form of random_jump.h, eight lanes at once (the doubled one
+ * is in lanes_avx2.h). */
 TESMO_AVX2_TARGET inline __m256i FiringForms(__m256i s) {
     return _mm256_xor_si256(_mm256_add_epi32(s, s), _mm256_set1_epi32((int)0x80000000u));
 }
@@ -93,39 +88,16 @@ TESMO_AVX2_TARGET inline uint64_t FireMask64(__m256i *x, __m256i a, __m256i c, _
     return (uint64_t)hi << 32 | lo;
 }
 
-/* The jumps that put every lane of a kernel's registers at its draw,
- * precomputed: the set-up is then one multiply-add per register, which
- * matters for the short runs of small pools (100 codes per offspring). */
-struct LaneJumps {
-    alignas(32) uint32_t a[64];
-    alignas(32) uint32_t c[64];
-};
-template <uint32_t (*Layout)(uint32_t, uint32_t), uint32_t Registers>
-constexpr LaneJumps MakeLaneJumps() {
-    LaneJumps t{};
-    for (uint32_t v = 0; v < Registers; ++v)
-        for (uint32_t l = 0; l < 8; ++l) {
-            const Jump j = kJumps.small[Layout(v % 4, l) + 32 * (v / 4) + 1];
-            t.a[8 * v + l] = j.a;
-            t.c[8 * v + l] = j.c;
-        }
-    return t;
-}
 constexpr LaneJumps kFlipLanes = MakeLaneJumps<BytePackDraw, 8>();
-constexpr LaneJumps kRawLanes = MakeLaneJumps<WordPackDraw, 4>();
 
-TESMO_AVX2_TARGET inline __m256i LaneStatesFrom(const LaneJumps &t, uint32_t v, __m256i state) {
-    return _mm256_add_epi32(_mm256_mullo_epi32(state, _mm256_load_si256((const __m256i *)(t.a + 8 * v))),
-                            _mm256_load_si256((const __m256i *)(t.c + 8 * v)));
-}
 
 } // namespace
 
 TESMO_AVX2_TARGET void RawLanesStart(RawLanes &lanes, uint32_t state) {
-    /* Four registers: 32 draws per round; r0, r1 pack to draws 0..15. */
-    const __m256i s = _mm256_set1_epi32((int)state);
-    for (uint32_t v = 0; v < 4; ++v)
-        _mm256_store_si256((__m256i *)(lanes.y + 8 * v), DoubledForm(LaneStatesFrom(kRawLanes, v, s)));
+    __m256i x[4];
+    RawLanesAt(x, state);
+#pragma GCC unroll 4
+    for (uint32_t v = 0; v < 4; ++v) _mm256_store_si256((__m256i *)(lanes.y + 8 * v), x[v]);
 }
 
 TESMO_AVX2_TARGET void RawLanesNext(RawLanes &lanes, uint16_t *out, uint32_t count) {
