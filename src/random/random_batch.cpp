@@ -19,12 +19,6 @@
 
 namespace tesmo::fast {
 
-namespace {
-
-int activePath = -1; /* -1: not chosen yet, then BestPath() */
-
-} // namespace
-
 /* Each of the list's features, asked one by one (the builtin takes one
  * name); three of them, so a feature added to the list without a check
  * here does not compile. */
@@ -64,8 +58,10 @@ Path BestPath() {
 
 bool PathAvailable(Path path) { return (int)path <= (int)BestPath(); }
 
-Path ActivePath() {
-    if (activePath < 0) activePath = (int)BestPath();
+int activePath = -1;
+
+Path ChooseActivePath() {
+    activePath = (int)BestPath();
     return (Path)activePath;
 }
 

@@ -68,8 +68,13 @@ bool CpuHasAvx2Features();
 Path BestPath();
 /* Whether this CPU and build can run the path. */
 bool PathAvailable(Path path);
-/* The path in force; starts as BestPath(). */
-Path ActivePath();
+/* The path in force; starts as BestPath().  Inline, since every fast
+ * operator asks for every offspring: one load and a compare once the path
+ * is chosen (activePath, -1 until then; written only by ForcePath and
+ * ChooseActivePath, which makes the first choice). */
+extern int activePath;
+Path ChooseActivePath();
+inline Path ActivePath() { return activePath >= 0 ? (Path)activePath : ChooseActivePath(); }
 /* Force a path (tests and benchmarks; not exported).  A path this machine
  * cannot run falls back to the best one it can; returns the path now in
  * force. */
