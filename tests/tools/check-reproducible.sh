@@ -42,5 +42,7 @@ echo "NOT reproducible: ${first[0]} and ${second[0]} differ" >&2
 for side in a b; do mkdir -p "$root/build/reproduce/$side"; done
 (cd "$root/build/reproduce/a" && cmake -E tar xf "$root/${first[0]}")
 (cd "$root/build/reproduce/b" && cmake -E tar xf "${second[0]}")
-diff -rq "$root/build/reproduce/a" "$root/build/reproduce/b" >&2 || true
+if diff -rq "$root/build/reproduce/a" "$root/build/reproduce/b" >&2; then
+    echo "every entry has the same bytes: the archive's own fields differ (times, order, attributes)" >&2
+fi
 exit 1
