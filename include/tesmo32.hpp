@@ -352,6 +352,129 @@ enum class Strategy : std::int16_t { NoElite = 0, Elite = 1 };
  * permutations. */
 enum class EnumCrossover : std::int16_t { OnePoint = 0, Mapped = 1 };
 
+/* The extinction threshold that turns restarts off (a new population's). */
+inline constexpr int extinction_off = 32767;
+
+/* A population's breeding settings, group by group, as its accessors
+ * strategy(), operators(), enum_operators(), diversity() and extinction()
+ * give them: the values the library holds (a new population's defaults, or
+ * a loaded image's), with the names of the Python package's properties. */
+struct StrategySettings {
+    Strategy strategy;
+    float generation_gap;
+    float scaling;
+};
+struct OperatorSettings {
+    int kind;  // the crossover kind; 1 is the only one
+    float crossover;
+    float mutation;
+};
+struct EnumOperatorSettings {
+    EnumCrossover kind;
+    float crossover;
+    float mutation;
+};
+struct DiversitySettings {
+    float probability;
+    float amplitude;
+};
+struct ExtinctionSettings {
+    int threshold;
+    float rate;
+    /* Whether restarts happen at all. */
+    bool on() const noexcept { return threshold != extinction_off; }
+};
+
+/* What one call of a setter changes: each field the caller fills is set,
+ * each one left empty keeps the population's current value, so
+ *
+ *     pop.set_operators({.mutation = 0.01f});                     // C++20
+ *     pop.set_operators(tesmo::OperatorsChange().with_mutation(0.01f));  // C++17
+ *
+ * leaves the crossover probability alone, as the Python package's
+ * set_operators(mutation=0.01) does.  A struct rather than std::optional
+ * parameters because C++ has no keyword arguments: positional optionals
+ * would make the caller write an empty {} for every argument before the
+ * one meant, and a float could slip into an integer argument unseen; here
+ * every value is named at the call, as a designated initializer (C++20)
+ * or through the with_ chain of Options (C++17). */
+struct StrategyChange {
+    std::optional<Strategy> strategy = std::nullopt;
+    std::optional<float> generation_gap = std::nullopt;
+    std::optional<float> scaling = std::nullopt;
+    StrategyChange &with_strategy(Strategy v) { strategy = v; return *this; }
+    StrategyChange &with_generation_gap(float v) { generation_gap = v; return *this; }
+    StrategyChange &with_scaling(float v) { scaling = v; return *this; }
+};
+struct OperatorsChange {
+    std::optional<int> kind = std::nullopt;
+    std::optional<float> crossover = std::nullopt;
+    std::optional<float> mutation = std::nullopt;
+    OperatorsChange &with_kind(int v) { kind = v; return *this; }
+    OperatorsChange &with_crossover(float v) { crossover = v; return *this; }
+    OperatorsChange &with_mutation(float v) { mutation = v; return *this; }
+};
+struct EnumOperatorsChange {
+    std::optional<EnumCrossover> kind = std::nullopt;
+    std::optional<float> crossover = std::nullopt;
+    std::optional<float> mutation = std::nullopt;
+    EnumOperatorsChange &with_kind(EnumCrossover v) { kind = v; return *this; }
+    EnumOperatorsChange &with_crossover(float v) { crossover = v; return *this; }
+    EnumOperatorsChange &with_mutation(float v) { mutation = v; return *this; }
+};
+struct DiversityChange {
+    std::optional<float> probability = std::nullopt;
+    std::optional<float> amplitude = std::nullopt;
+    DiversityChange &with_probability(float v) { probability = v; return *this; }
+    DiversityChange &with_amplitude(float v) { amplitude = v; return *this; }
+};
+struct ExtinctionChange {
+    std::optional<int> threshold = std::nullopt;
+    std::optional<float> rate = std::nullopt;
+    ExtinctionChange &with_threshold(int v) { threshold = v; return *this; }
+    ExtinctionChange &with_rate(float v) { rate = v; return *this; }
+};
+
+namespace detail {
+
+/* The population image's layout (docs/format.md), the one place this
+ * header names an offset: the header's fields, little-endian, and the gene
+ * records of 16 bytes after it (family, resolution or kind, then a, b, c
+ * as u32; a pool's element count is c, an enum's value count a and length
+ * b).  The library checks every image it takes or writes, so a reader of
+ * one from SavePopulation trusts it. */
+namespace layout {
+inline constexpr std::size_t size = 16, chromosomes = 20, pools = 22, enums = 24,
+                             extinction_threshold = 28, strategy = 30, crossover_kind = 32,
+                             enum_operator_kind = 34, generation_gap = 36, scaling = 40,
+                             crossover = 44, mutation = 48, enum_crossover = 52,
+                             enum_mutation = 56, diversity_probability = 60,
+                             diversity_amplitude = 64, extinction_rate = 68;
+inline constexpr std::size_t header_size = 76, gene_record_size = 16;
+inline constexpr std::size_t gene_family = 0, gene_a = 4, gene_b = 8, gene_c = 12;
+inline constexpr unsigned pool_family = 3, enum_family = 4;
+/* The smallest well-formed image: a header and its CRC-32. */
+inline constexpr std::size_t least_size = header_size + 4;
+
+inline unsigned u16(View<const std::uint8_t> image, std::size_t at) {
+    return static_cast<unsigned>(image[at] | image[at + 1] << 8);
+}
+inline std::uint32_t u32(View<const std::uint8_t> image, std::size_t at) {
+    return static_cast<std::uint32_t>(u16(image, at)) | static_cast<std::uint32_t>(u16(image, at + 2)) << 16;
+}
+inline int i16(View<const std::uint8_t> image, std::size_t at) {
+    return static_cast<std::int16_t>(static_cast<std::uint16_t>(u16(image, at)));
+}
+inline float f32(View<const std::uint8_t> image, std::size_t at) {
+    std::uint32_t bits = u32(image, at);
+    float value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+} // namespace layout
+} // namespace detail
+
 class Population;
 class Genes;
 
@@ -718,31 +841,91 @@ public:
 
     // --- breeding ----------------------------------------------------------
 
-    /* The five setters.  C++ has no keyword arguments, so each call sets
-     * every argument it has; the defaults are the library's own, those of
-     * a new population. */
-    void set_strategy(Strategy strategy = Strategy::Elite, float generation_gap = 1.0f,
-                      float scaling = 2.0f) {
-        std::int16_t p = number_, s = static_cast<std::int16_t>(strategy);
-        check(SetStrategy(&p, &s, &generation_gap, &scaling), "SetStrategy");
+    /* The breeding settings, group by group: the values the library holds
+     * for this population (a new one's defaults, a loaded image's, or what
+     * the setters gave), read from its image (SavePopulation), since no
+     * operation reads a setting back.  Each call reads the image afresh,
+     * so a setting changed through the C operations shows too. */
+    StrategySettings strategy() const {
+        namespace at = detail::layout;
+        std::vector<std::uint8_t> image = save();
+        return {static_cast<Strategy>(at::i16(image, at::strategy)),
+                at::f32(image, at::generation_gap),
+                at::f32(image, at::scaling)};
     }
-    void set_operators(float crossover = 0.8f, float mutation = 0.02f) {
-        std::int16_t p = number_, kind = 1;
+    OperatorSettings operators() const {
+        namespace at = detail::layout;
+        std::vector<std::uint8_t> image = save();
+        return {at::i16(image, at::crossover_kind),
+                at::f32(image, at::crossover),
+                at::f32(image, at::mutation)};
+    }
+    EnumOperatorSettings enum_operators() const {
+        namespace at = detail::layout;
+        std::vector<std::uint8_t> image = save();
+        return {static_cast<EnumCrossover>(at::i16(image, at::enum_operator_kind)),
+                at::f32(image, at::enum_crossover),
+                at::f32(image, at::enum_mutation)};
+    }
+    DiversitySettings diversity() const {
+        namespace at = detail::layout;
+        std::vector<std::uint8_t> image = save();
+        return {at::f32(image, at::diversity_probability),
+                at::f32(image, at::diversity_amplitude)};
+    }
+    ExtinctionSettings extinction() const {
+        namespace at = detail::layout;
+        std::vector<std::uint8_t> image = save();
+        return {static_cast<int>(at::u16(image, at::extinction_threshold)),
+                at::f32(image, at::extinction_rate)};
+    }
+    /* extinction().threshold: below extinction_off a refused Reproduce
+     * counts towards a restart. */
+    int extinction_threshold() const { return extinction().threshold; }
+
+    /* The five setters.  Each changes what the change names and keeps the
+     * current value of everything it leaves empty (see StrategyChange), as
+     * the Python package's setters do; the image is read only when some
+     * value is left empty.  A new population has strategy Elite, gap 1,
+     * scaling 2; operators 1, 0.8, 0.02; enum operators Mapped, 0.7, 0;
+     * diversity 0, 0 (no clone); extinction extinction_off, 0. */
+    void set_strategy(const StrategyChange &change) {
+        StrategySettings now = change.strategy && change.generation_gap && change.scaling
+                                   ? StrategySettings{} : strategy();
+        std::int16_t p = number_, s = static_cast<std::int16_t>(change.strategy.value_or(now.strategy));
+        float gap = change.generation_gap.value_or(now.generation_gap);
+        float scaling = change.scaling.value_or(now.scaling);
+        check(SetStrategy(&p, &s, &gap, &scaling), "SetStrategy");
+    }
+    void set_operators(const OperatorsChange &change) {
+        OperatorSettings now = change.kind && change.crossover && change.mutation
+                                   ? OperatorSettings{} : operators();
+        std::int16_t p = number_, kind = to_i16(change.kind.value_or(now.kind));
+        float crossover = change.crossover.value_or(now.crossover);
+        float mutation = change.mutation.value_or(now.mutation);
         check(SetOperators(&p, &kind, &crossover, &mutation), "SetOperators");
     }
-    void set_enum_operators(EnumCrossover kind = EnumCrossover::Mapped, float crossover = 0.7f,
-                            float mutation = 0.0f) {
-        std::int16_t p = number_, k = static_cast<std::int16_t>(kind);
-        check(SetEnumOperators(&p, &k, &crossover, &mutation), "SetEnumOperators");
+    void set_enum_operators(const EnumOperatorsChange &change) {
+        EnumOperatorSettings now = change.kind && change.crossover && change.mutation
+                                       ? EnumOperatorSettings{} : enum_operators();
+        std::int16_t p = number_, kind = static_cast<std::int16_t>(change.kind.value_or(now.kind));
+        float crossover = change.crossover.value_or(now.crossover);
+        float mutation = change.mutation.value_or(now.mutation);
+        check(SetEnumOperators(&p, &kind, &crossover, &mutation), "SetEnumOperators");
     }
-    void set_diversity(float probability = 0.0f, float amplitude = 0.0f) {
+    void set_diversity(const DiversityChange &change) {
+        DiversitySettings now = change.probability && change.amplitude ? DiversitySettings{} : diversity();
         std::int16_t p = number_;
+        float probability = change.probability.value_or(now.probability);
+        float amplitude = change.amplitude.value_or(now.amplitude);
         check(SetDiversity(&p, &probability, &amplitude), "SetDiversity");
     }
-    /* Threshold 32767 (the default) never restarts. */
-    void set_extinction(int threshold = 32767, float rate = 0.0f) {
-        std::int16_t p = number_, t = to_i16(threshold);
-        check(SetExtinction(&p, &t, &rate), "SetExtinction");
+    /* Threshold extinction_off never restarts. */
+    void set_extinction(const ExtinctionChange &change) {
+        ExtinctionSettings now = change.threshold && change.rate ? ExtinctionSettings{} : extinction();
+        std::int16_t p = number_, threshold = to_i16(change.threshold.value_or(now.threshold));
+        float rate = change.rate.value_or(now.rate);
+        check(SetExtinction(&p, &threshold, &rate), "SetExtinction");
     }
 
     /* Reproduce; throws Error on any refusal. */
@@ -765,14 +948,6 @@ public:
         check(SavePopulation(&p, image.data(), &bytes), "SavePopulation");
         image.resize(static_cast<std::size_t>(bytes));
         return image;
-    }
-
-    /* The extinction threshold, read from the image (no operation reads a
-     * setting back): below 32767 a refused Reproduce counts towards a
-     * restart. */
-    int extinction_threshold() const {
-        std::vector<std::uint8_t> image = save();
-        return image[28] | image[29] << 8;
     }
 
     /* LoadPopulation of image into a free slot, then KillPopulation of the
@@ -848,25 +1023,27 @@ private:
         ++scalars_;
         return ScalarGene(identity_, c);
     }
-    /* The gene shapes of a well-formed image (docs/format.md: the counts at
-     * 16, the records of 16 bytes from 76). */
+    /* The gene shapes of a well-formed image (detail::layout: the counts in
+     * the header, the records after it). */
     void read_shapes(View<const std::uint8_t> image) {
-        auto u16 = [&](std::size_t at) { return image[at] | image[at + 1] << 8; };
-        auto u32 = [&](std::size_t at) {
-            return static_cast<std::uint32_t>(u16(at)) | static_cast<std::uint32_t>(u16(at + 2)) << 16;
-        };
-        if (image.size() < 80) throw Error(Status::BadImage, "LoadPopulation");
-        size_ = u16(16);
-        scalars_ = u16(20);
-        std::size_t genes = static_cast<std::size_t>(u16(20)) + u16(22) + u16(24);
-        if (image.size() < 80 + 16 * genes) throw Error(Status::BadImage, "LoadPopulation");
+        namespace at = detail::layout;
+        if (image.size() < at::least_size) throw Error(Status::BadImage, "LoadPopulation");
+        size_ = static_cast<int>(at::u16(image, at::size));
+        scalars_ = static_cast<int>(at::u16(image, at::chromosomes));
+        std::size_t genes = static_cast<std::size_t>(at::u16(image, at::chromosomes)) +
+                            at::u16(image, at::pools) + at::u16(image, at::enums);
+        if (image.size() < at::least_size + at::gene_record_size * genes)
+            throw Error(Status::BadImage, "LoadPopulation");
         pool_lengths_.clear();
         enums_.clear();
         for (std::size_t k = 0; k < genes; ++k) {
-            std::size_t at = 76 + 16 * k;
-            if (u16(at) == 3) pool_lengths_.push_back(static_cast<int>(u32(at + 12)));
-            if (u16(at) == 4)
-                enums_.push_back({static_cast<int>(u32(at + 4)), static_cast<int>(u32(at + 8))});
+            std::size_t record = at::header_size + at::gene_record_size * k;
+            unsigned family = at::u16(image, record + at::gene_family);
+            if (family == at::pool_family)
+                pool_lengths_.push_back(static_cast<int>(at::u32(image, record + at::gene_c)));
+            if (family == at::enum_family)
+                enums_.push_back({static_cast<int>(at::u32(image, record + at::gene_a)),
+                                  static_cast<int>(at::u32(image, record + at::gene_b))});
         }
     }
     /* LoadPopulation into slot number; the shapes from the image it took. */
@@ -1580,7 +1757,7 @@ Result evolve(Population &pop, Fitness &&fitness, const Options &options = Optio
             /* With a threshold, the refused call counted as a generation
              * without change and a restart will come; without one, or before
              * the first generation (which starts no count), nothing changes. */
-            if (pop.extinction_threshold() >= 32767 || pop.generation() == 0) {
+            if (!pop.extinction().on() || pop.generation() == 0) {
                 result.reason = "converged";
                 break;
             }
@@ -1740,7 +1917,7 @@ IslandsResult evolve_islands(Make &&make_island, Fitness &&fitness, const Island
     std::vector<Genes> snapshot(static_cast<std::size_t>(count));
     std::vector<std::vector<float>> values(static_cast<std::size_t>(count), std::vector<float>(n));
     std::vector<int> extinction(static_cast<std::size_t>(count));
-    for (int i = 0; i < count; ++i) extinction[static_cast<std::size_t>(i)] = islands[static_cast<std::size_t>(i)].extinction_threshold() < 32767;
+    for (int i = 0; i < count; ++i) extinction[static_cast<std::size_t>(i)] = islands[static_cast<std::size_t>(i)].extinction().on();
     result.island_logbooks.resize(static_cast<std::size_t>(count));
     double best_seen = 0.0;
     long stale = 0;

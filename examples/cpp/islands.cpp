@@ -50,13 +50,13 @@ int main(int argc, char **argv) {
         tesmo::Population pop(size);
         if (tour) {
             pop.add_enum(kCities, kCities, tesmo::EnumKind::Distinct);
-            pop.set_enum_operators(tesmo::EnumCrossover::Mapped, 0.7f, 0.05f);
+            pop.set_enum_operators({.kind = tesmo::EnumCrossover::Mapped, .crossover = 0.7f, .mutation = 0.05f});
         } else {
             pop.add_pool(kPool, -5.12f, 5.12f);
-            pop.set_operators(0.8f, 0.01f);
+            pop.set_operators({.crossover = 0.8f, .mutation = 0.01f});
         }
-        pop.set_strategy(tesmo::Strategy::Elite, 0.9f);
-        if (i == restart_island) pop.set_extinction(2, 0.1f);
+        pop.set_strategy({.strategy = tesmo::Strategy::Elite, .generation_gap = 0.9f});
+        if (i == restart_island) pop.set_extinction({.threshold = 2, .rate = 0.1f});
         return pop;
     };
     auto fitness = [&](const tesmo::Genes &genes, tesmo::View<float> out) {

@@ -62,11 +62,13 @@ struct Problem {
 };
 
 inline void apply(tesmo::Population &pop, const Settings &s) {
-    pop.set_strategy(static_cast<tesmo::Strategy>(s.strategy), s.gap, s.scaling);
-    pop.set_operators(s.crossover, s.mutation);
-    pop.set_enum_operators(static_cast<tesmo::EnumCrossover>(s.enum_kind), s.enum_crossover, s.enum_mutation);
-    pop.set_diversity(s.diversity, s.amplitude);
-    pop.set_extinction(s.restart_after, s.restart_rate);
+    pop.set_strategy({.strategy = static_cast<tesmo::Strategy>(s.strategy), .generation_gap = s.gap,
+                      .scaling = s.scaling});
+    pop.set_operators({.crossover = s.crossover, .mutation = s.mutation});
+    pop.set_enum_operators({.kind = static_cast<tesmo::EnumCrossover>(s.enum_kind),
+                            .crossover = s.enum_crossover, .mutation = s.enum_mutation});
+    pop.set_diversity({.probability = s.diversity, .amplitude = s.amplitude});
+    pop.set_extinction({.threshold = s.restart_after, .rate = s.restart_rate});
 }
 
 /* One run: the best objective seen in any generation, and the evaluation

@@ -62,9 +62,9 @@ int main(int argc, char **argv) {
     std::printf("TESMO32 demo, seed %d\n\n", seed);
     tesmo::Population pop(kPopulation);
     tesmo::EnumGene tour = pop.add_enum(kCities, kCities, tesmo::EnumKind::Distinct);
-    pop.set_enum_operators(tesmo::EnumCrossover::Mapped, 0.9f, 0.01f);
-    pop.set_strategy(tesmo::Strategy::Elite, 0.8f);
-    pop.set_extinction(kRestartAfter, 0.01f);
+    pop.set_enum_operators({.kind = tesmo::EnumCrossover::Mapped, .crossover = 0.9f, .mutation = 0.01f});
+    pop.set_strategy({.strategy = tesmo::Strategy::Elite, .generation_gap = 0.8f});
+    pop.set_extinction({.threshold = kRestartAfter, .rate = 0.01f});
     std::printf("tour: 48 cities on a circle of radius 100, population %d, up to %d generations, optimum %.4f\n",
                 kPopulation, kLimit, optimum);
 

@@ -155,7 +155,7 @@ TEST_CASE(cannot_scale_converged_or_an_error) {
         /* With a threshold the refused calls count towards a restart: the
          * run goes on for its whole budget. */
         tesmo::Population pop = Make(3, &pool);
-        pop.set_extinction(2, 0.5f);
+        pop.set_extinction(tesmo::ExtinctionChange().with_threshold(2).with_rate(0.5f));
         int calls = 0;
         auto constant_after_one = [&](const tesmo::Genes &genes, tesmo::View<float> out) {
             for (int i = 0; i < genes.size(); ++i) out[i] = calls == 0 ? static_cast<float>(i) : 1.0f;

@@ -5,7 +5,8 @@
  * tesmo::Error with the C call's status, the operation's name and the
  * docs' reason; a gene handle of one population is refused by another;
  * populations are freed when killed, destroyed, moved over or assigned
- * over, 10000 times without a slot leaking.
+ * over, 10000 times without a slot leaking; each setter changes only the
+ * settings it names, on a new population and on a loaded one.
  *
  * Built twice, as C++20 and as C++17 (cpp.wrappers_cxx17), so the header's
  * span-free path runs too.
@@ -251,13 +252,13 @@ TEST_CASE(refusals_carry_status_operation_and_reason) {
         {tesmo::Status::BadEnumLength, "MakeEnumChromosome", [&] { pop.add_enum(5, 1); }},
         {tesmo::Status::BadEnumRange, "MakeEnumChromosome", [&] { pop.add_enum(1, 5); }},
         {tesmo::Status::NoChromosomes, "Reproduce", [&] { pop.reproduce(); }},
-        {tesmo::Status::BadStrategy, "SetStrategy", [&] { pop.set_strategy(static_cast<tesmo::Strategy>(2)); }},
-        {tesmo::Status::BadGenerationGap, "SetStrategy", [&] { pop.set_strategy(tesmo::Strategy::Elite, 0.0f); }},
-        {tesmo::Status::BadMutationProbability, "SetOperators", [&] { pop.set_operators(0.8f, 2.0f); }},
+        {tesmo::Status::BadStrategy, "SetStrategy", [&] { pop.set_strategy(tesmo::StrategyChange().with_strategy(static_cast<tesmo::Strategy>(2))); }},
+        {tesmo::Status::BadGenerationGap, "SetStrategy", [&] { pop.set_strategy(tesmo::StrategyChange().with_generation_gap(0.0f)); }},
+        {tesmo::Status::BadMutationProbability, "SetOperators", [&] { pop.set_operators(tesmo::OperatorsChange().with_mutation(2.0f)); }},
         {tesmo::Status::BadEnumCrossoverProbability, "SetEnumOperators",
-         [&] { pop.set_enum_operators(tesmo::EnumCrossover::Mapped, 0.0f); }},
-        {tesmo::Status::BadDiversityAmplitude, "SetDiversity", [&] { pop.set_diversity(0.5f, -1.0f); }},
-        {tesmo::Status::BadExtinctionThreshold, "SetExtinction", [&] { pop.set_extinction(-1); }},
+         [&] { pop.set_enum_operators(tesmo::EnumOperatorsChange().with_crossover(0.0f)); }},
+        {tesmo::Status::BadDiversityAmplitude, "SetDiversity", [&] { pop.set_diversity(tesmo::DiversityChange().with_probability(0.5f).with_amplitude(-1.0f)); }},
+        {tesmo::Status::BadExtinctionThreshold, "SetExtinction", [&] { pop.set_extinction(tesmo::ExtinctionChange().with_threshold(-1)); }},
         {tesmo::Status::BadIndividual, "PutFitness", [&] { pop.put_fitness(10, 1.0f); }},
         {tesmo::Status::BadIndividual, "GetFitness", [&] { pop.fitness(-1); }},
         {tesmo::Status::BadImage, "LoadPopulation",
@@ -360,6 +361,115 @@ TEST_CASE(images_load_with_their_shapes) {
     tesmo::Population small(10);
     small.add_scalar(0.0f, 1.0f);
     CHECK(Refused([&] { small.replace_with(image); }));
+}
+
+/* Every breeding setting of a population in one row, through the accessors
+ * (enums and counts as numbers), named by kSettings. */
+const char *const kSettings[] = {
+    "strategy.strategy", "strategy.generation_gap", "strategy.scaling",
+    "operators.kind", "operators.crossover", "operators.mutation",
+    "enum_operators.kind", "enum_operators.crossover", "enum_operators.mutation",
+    "diversity.probability", "diversity.amplitude",
+    "extinction.threshold", "extinction.rate"};
+std::vector<double> SettingsOf(const tesmo::Population &pop) {
+    tesmo::StrategySettings s = pop.strategy();
+    tesmo::OperatorSettings o = pop.operators();
+    tesmo::EnumOperatorSettings e = pop.enum_operators();
+    tesmo::DiversitySettings d = pop.diversity();
+    tesmo::ExtinctionSettings x = pop.extinction();
+    return {static_cast<double>(s.strategy), s.generation_gap, s.scaling,
+            static_cast<double>(o.kind), o.crossover, o.mutation,
+            static_cast<double>(e.kind), e.crossover, e.mutation,
+            d.probability, d.amplitude,
+            static_cast<double>(x.threshold), x.rate};
+}
+/* The five C setters with a whole row of settings. */
+void SetAllThroughC(int number, const std::vector<double> &v) {
+    int16_t p = static_cast<int16_t>(number);
+    auto i16 = [&](int k) { return static_cast<int16_t>(v[static_cast<size_t>(k)]); };
+    auto f32 = [&](int k) { return static_cast<float>(v[static_cast<size_t>(k)]); };
+    int16_t strategy = i16(0), kind = i16(3), enum_kind = i16(6), threshold = i16(11);
+    float gap = f32(1), scaling = f32(2), crossover = f32(4), mutation = f32(5), enum_crossover = f32(7),
+          enum_mutation = f32(8), probability = f32(9), amplitude = f32(10), rate = f32(12);
+    CHECK_EQ(SetStrategy(&p, &strategy, &gap, &scaling), StatusOk);
+    CHECK_EQ(SetOperators(&p, &kind, &crossover, &mutation), StatusOk);
+    CHECK_EQ(SetEnumOperators(&p, &enum_kind, &enum_crossover, &enum_mutation), StatusOk);
+    CHECK_EQ(SetDiversity(&p, &probability, &amplitude), StatusOk);
+    CHECK_EQ(SetExtinction(&p, &threshold, &rate), StatusOk);
+}
+
+TEST_CASE(each_setter_changes_only_what_it_names) {
+    KillAll();
+    /* A new population's settings are the library's defaults. */
+    const std::vector<double> defaults = {1, 1.0f, 2.0f, 1, 0.8f, 0.02f, 1, 0.7f, 0.0f, 0.0f, 0.0f, 32767, 0.0f};
+    /* A loaded population's are its image's: every one unlike the
+     * defaults and unlike the values the rows set (but the one crossover
+     * kind there is). */
+    const std::vector<double> loaded = {1, 0.75f, 4.0f, 1, 0.625f, 0.0625f, 1, 0.875f, 0.0078125f,
+                                        0.1875f, 0.3125f, 40, 0.4375f};
+    std::vector<uint8_t> image;
+    {
+        tesmo::Population source(12);
+        source.add_scalar(0.0f, 1.0f);
+        source.add_enum(6, 6, tesmo::EnumKind::Distinct);
+        SetAllThroughC(source.number(), loaded);
+        image = source.save();
+    }
+    struct Case {
+        const char *name;
+        int setting;  // its index in kSettings
+        double value;
+        std::function<void(tesmo::Population &)> set;
+    } cases[] = {
+        {"strategy", 0, 0, [](tesmo::Population &p) { p.set_strategy(tesmo::StrategyChange().with_strategy(tesmo::Strategy::NoElite)); }},
+        {"generation_gap", 1, 0.5f, [](tesmo::Population &p) { p.set_strategy(tesmo::StrategyChange().with_generation_gap(0.5f)); }},
+        {"scaling", 2, 3.5f, [](tesmo::Population &p) { p.set_strategy(tesmo::StrategyChange().with_scaling(3.5f)); }},
+        {"operators kind", 3, 1, [](tesmo::Population &p) { p.set_operators(tesmo::OperatorsChange().with_kind(1)); }},
+        {"crossover", 4, 0.25f, [](tesmo::Population &p) { p.set_operators(tesmo::OperatorsChange().with_crossover(0.25f)); }},
+        {"mutation", 5, 0.125f, [](tesmo::Population &p) { p.set_operators(tesmo::OperatorsChange().with_mutation(0.125f)); }},
+        {"enum kind", 6, 0, [](tesmo::Population &p) { p.set_enum_operators(tesmo::EnumOperatorsChange().with_kind(tesmo::EnumCrossover::OnePoint)); }},
+        {"enum crossover", 7, 0.5f, [](tesmo::Population &p) { p.set_enum_operators(tesmo::EnumOperatorsChange().with_crossover(0.5f)); }},
+        {"enum mutation", 8, 0.25f, [](tesmo::Population &p) { p.set_enum_operators(tesmo::EnumOperatorsChange().with_mutation(0.25f)); }},
+        {"diversity probability", 9, 0.5f, [](tesmo::Population &p) { p.set_diversity(tesmo::DiversityChange().with_probability(0.5f)); }},
+        {"diversity amplitude", 10, 0.25f, [](tesmo::Population &p) { p.set_diversity(tesmo::DiversityChange().with_amplitude(0.25f)); }},
+        {"extinction threshold", 11, 9, [](tesmo::Population &p) { p.set_extinction(tesmo::ExtinctionChange().with_threshold(9)); }},
+        {"extinction rate", 12, 0.375f, [](tesmo::Population &p) { p.set_extinction(tesmo::ExtinctionChange().with_rate(0.375f)); }},
+#if TESMO_HPP_STD >= 202002L
+        {"designated mutation", 5, 0.125f, [](tesmo::Population &p) { p.set_operators({.mutation = 0.125f}); }},
+        {"designated rate", 12, 0.375f, [](tesmo::Population &p) { p.set_extinction({.rate = 0.375f}); }},
+#endif
+        {"nothing named", -1, 0, [](tesmo::Population &p) { p.set_diversity({}); }},
+    };
+    for (const Case &c : cases) {
+        CHECK_ROW(cases, c, c.name);
+        for (bool from_image : {false, true}) {
+            check::Row start_("loaded", from_image);
+            tesmo::Population pop = from_image ? tesmo::Population::load(image) : tesmo::Population(12);
+            if (!from_image) {
+                pop.add_scalar(0.0f, 1.0f);
+                pop.add_enum(6, 6, tesmo::EnumKind::Distinct);
+            }
+            std::vector<double> want = from_image ? loaded : defaults;
+            CHECK(SettingsOf(pop) == want);
+            if (c.setting >= 0) want[static_cast<size_t>(c.setting)] = c.value;
+            c.set(pop);
+            std::vector<double> got = SettingsOf(pop);
+            for (size_t k = 0; k < want.size(); ++k) {
+                check::Row setting_("setting", static_cast<long>(k), kSettings[k]);
+                CHECK_EQ(got[k], want[k]);
+            }
+            /* The library holds what the C setters given the whole row
+             * would have left: the images agree bit for bit. */
+            tesmo::Population twin = tesmo::Population::load(pop.save());
+            SetAllThroughC(twin.number(), want);
+            CHECK(SameBits(twin.save(), pop.save()));
+        }
+    }
+    tesmo::Population pop(4);
+    CHECK(!pop.extinction().on());
+    pop.set_extinction(tesmo::ExtinctionChange().with_threshold(5));
+    CHECK(pop.extinction().on());
+    CHECK_EQ(pop.extinction_threshold(), 5);
 }
 
 TEST_CASE(generator_and_points) {
