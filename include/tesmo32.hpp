@@ -45,7 +45,9 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <clocale>
 #include <cmath>
+#include <cstdlib>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -1409,6 +1411,27 @@ struct RunFile {
     std::vector<std::uint8_t> host_data;
 };
 
+/* Writes run (its images under their numbers, in the order given) as a
+ * run file at path, replaced safely and durably (detail::write_durably). */
+inline void write_run(const std::string &path, const RunFile &run) {
+    detail::Bytes b;
+    const char magic[] = "TESMORUN";
+    b.raw(reinterpret_cast<const std::uint8_t *>(magic), 8);
+    b.u16(1);
+    b.u16(static_cast<std::uint32_t>(run.images.size()));
+    b.u32(static_cast<std::uint32_t>(run.generator_state));
+    for (const auto &entry : run.images) {
+        b.u16(static_cast<std::uint32_t>(entry.first));
+        b.u16(0);
+        b.u32(static_cast<std::uint32_t>(entry.second.size()));
+        b.raw(entry.second.data(), entry.second.size());
+    }
+    b.u32(static_cast<std::uint32_t>(run.host_data.size()));
+    b.raw(run.host_data.data(), run.host_data.size());
+    b.u32(detail::crc32(b.data.data(), b.data.size()));
+    detail::write_durably(path, b.data);
+}
+
 /* Saves the populations given (their images under their numbers), the
  * generator's state and host_data in a run file at path, replaced safely
  * and durably (see detail::write_durably).  The populations must be alive
@@ -1419,25 +1442,15 @@ inline void save_run(const std::string &path, const std::vector<const Population
     for (std::size_t i = 1; i < order.size(); ++i)
         for (std::size_t j = i; j > 0 && order[j - 1]->number() > order[j]->number(); --j)
             std::swap(order[j - 1], order[j]);
-    detail::Bytes b;
-    const char magic[] = "TESMORUN";
-    b.raw(reinterpret_cast<const std::uint8_t *>(magic), 8);
-    b.u16(1);
-    b.u16(static_cast<std::uint32_t>(order.size()));
-    b.u32(static_cast<std::uint32_t>(generator_state()));
+    RunFile run;
+    run.generator_state = generator_state();
     for (std::size_t i = 0; i < order.size(); ++i) {
         if (i > 0 && order[i]->number() == order[i - 1]->number())
             throw std::invalid_argument("tesmo: a population twice in one run file");
-        std::vector<std::uint8_t> image = order[i]->save();
-        b.u16(static_cast<std::uint32_t>(order[i]->number()));
-        b.u16(0);
-        b.u32(static_cast<std::uint32_t>(image.size()));
-        b.raw(image.data(), image.size());
+        run.images.emplace_back(order[i]->number(), order[i]->save());
     }
-    b.u32(static_cast<std::uint32_t>(host_data.size()));
-    b.raw(host_data.data(), host_data.size());
-    b.u32(detail::crc32(b.data.data(), b.data.size()));
-    detail::write_durably(path, b.data);
+    run.host_data.assign(host_data.begin(), host_data.end());
+    write_run(path, run);
 }
 
 /* Reads a run file (it loads nothing: see Population::load and
@@ -1822,6 +1835,22 @@ struct IslandOptions {
     /* Called after each evaluation with every island and the overall
      * record; returning true stops the run. */
     std::function<bool(std::vector<Population> &, const Record &)> callback;
+    /* A run file replaced every checkpoint_every generations bred and/or
+     * every checkpoint_seconds, after breeding, laid out as the Python
+     * package's island checkpoints (tesmo32.islands.read_checkpoint):
+     * island i's image under number i, island 0's generator state in the
+     * file's, and as host data a JSON text of every island's state, the
+     * logbooks, the stop rules' counters and host_data (base64). */
+    std::string checkpoint;
+    std::optional<long> checkpoint_every;
+    std::optional<double> checkpoint_seconds;
+    /* A checkpoint to continue from (of a run with the same islands,
+     * interval, migrants, topology and seed): the islands are loaded from
+     * it instead of made, and the run goes on as if never stopped. */
+    std::string resume;
+    /* The host's own bytes, kept in every checkpoint; a resume keeps the
+     * checkpoint's unless given new ones (IslandsResult::host_data). */
+    std::vector<std::uint8_t> host_data;
 
     IslandOptions &with_islands(int v) { islands = v; return *this; }
     IslandOptions &with_interval(int v) { interval = v; return *this; }
@@ -1836,6 +1865,15 @@ struct IslandOptions {
         callback = std::move(f);
         return *this;
     }
+    IslandOptions &with_checkpoint(std::string path, std::optional<long> every = {},
+                                   std::optional<double> seconds = {}) {
+        checkpoint = std::move(path);
+        checkpoint_every = every;
+        checkpoint_seconds = seconds;
+        return *this;
+    }
+    IslandOptions &with_resume(std::string path) { resume = std::move(path); return *this; }
+    IslandOptions &with_host_data(std::vector<std::uint8_t> bytes) { host_data = std::move(bytes); return *this; }
 };
 
 /* How an island run ended: reason as evolve()'s ("converged" when every
@@ -1848,6 +1886,7 @@ struct IslandsResult {
     Logbook logbook;
     std::vector<Logbook> island_logbooks;
     std::vector<Population> islands;
+    std::vector<std::uint8_t> host_data;
 };
 
 namespace detail {
@@ -1883,6 +1922,272 @@ inline Record overall(long generation, const std::vector<std::vector<float>> &va
     return statistics(generation, all);
 }
 
+/* An island run's checkpoint keeps its loop's state as the Python
+ * package's island runner does (tesmo32.islands.read_checkpoint): a JSON
+ * text in the run file's host data, so either can resume the other's.
+ * What follows is the little JSON that needs: numbers written so that they
+ * read back to the same double (17 significant digits, '.' whatever the
+ * locale), and a reader of any JSON text into Json values. */
+inline std::string json_number(double v) {
+    if (std::isnan(v)) return "NaN";
+    if (std::isinf(v)) return v > 0 ? "Infinity" : "-Infinity";
+    char text[40];
+    std::snprintf(text, sizeof text, "%.17g", v);
+    std::string out(text);
+    const char point = *std::localeconv()->decimal_point;
+    for (char &c : out)
+        if (c == point) c = '.';
+    if (out.find_first_of(".e") == std::string::npos) out += ".0";
+    return out;
+}
+
+struct Json {
+    enum Kind { Null, Bool, Number, String, Array, Object } kind = Null;
+    double number = 0.0;
+    std::string text;
+    std::vector<Json> items;
+    std::vector<std::pair<std::string, Json>> members;
+
+    /* The member called name of an object; std::runtime_error if none. */
+    const Json &operator[](const char *name) const {
+        for (const auto &m : members)
+            if (m.first == name) return m.second;
+        throw std::runtime_error(std::string("tesmo: an island checkpoint without '") + name + "'");
+    }
+    double as_number() const {
+        if (kind != Number) throw std::runtime_error("tesmo: an island checkpoint's field is not a number");
+        return number;
+    }
+    long as_long() const { return static_cast<long>(as_number()); }
+};
+
+/* A recursive-descent reader of one JSON text (with Python's NaN,
+ * Infinity and -Infinity); std::runtime_error on anything else. */
+struct JsonReader {
+    const std::string &s;
+    std::size_t at = 0;
+
+    [[noreturn]] void fail() const {
+        throw std::runtime_error("tesmo: an island checkpoint's JSON is malformed at " + std::to_string(at));
+    }
+    void space() {
+        while (at < s.size() && (s[at] == ' ' || s[at] == '\t' || s[at] == '\n' || s[at] == '\r')) ++at;
+    }
+    bool take(const char *word) {
+        std::size_t n = std::strlen(word);
+        if (s.compare(at, n, word) != 0) return false;
+        at += n;
+        return true;
+    }
+    void expect(char c) {
+        space();
+        if (at >= s.size() || s[at] != c) fail();
+        ++at;
+    }
+    std::string string() {
+        expect('"');
+        std::string out;
+        while (at < s.size() && s[at] != '"') {
+            char c = s[at++];
+            if (c != '\\') {
+                out += c;
+                continue;
+            }
+            if (at >= s.size()) fail();
+            char e = s[at++];
+            const char *plain = "\"\\/bfnrt", *meant = "\"\\/\b\f\n\r\t";
+            if (const char *k = e ? std::strchr(plain, e) : nullptr) {
+                out += meant[k - plain];
+            } else if (e == 'u' && at + 4 <= s.size()) {
+                unsigned long code = std::strtoul(s.substr(at, 4).c_str(), nullptr, 16);
+                at += 4;
+                if (code > 0x7f) fail();  // the checkpoint's texts are ASCII
+                out += static_cast<char>(code);
+            } else {
+                fail();
+            }
+        }
+        expect('"');
+        return out;
+    }
+    Json value() {
+        space();
+        if (at >= s.size()) fail();
+        Json v;
+        char c = s[at];
+        if (c == '{') {
+            v.kind = Json::Object;
+            ++at;
+            space();
+            if (at < s.size() && s[at] == '}') { ++at; return v; }
+            for (;;) {
+                std::string name = string();
+                expect(':');
+                v.members.emplace_back(std::move(name), value());
+                space();
+                if (at < s.size() && s[at] == ',') { ++at; continue; }
+                expect('}');
+                return v;
+            }
+        }
+        if (c == '[') {
+            v.kind = Json::Array;
+            ++at;
+            space();
+            if (at < s.size() && s[at] == ']') { ++at; return v; }
+            for (;;) {
+                v.items.push_back(value());
+                space();
+                if (at < s.size() && s[at] == ',') { ++at; continue; }
+                expect(']');
+                return v;
+            }
+        }
+        if (c == '"') {
+            v.kind = Json::String;
+            v.text = string();
+            return v;
+        }
+        if (take("true") || take("false")) {
+            v.kind = Json::Bool;
+            v.number = s[at - 1] == 'e' && s[at - 2] == 'u' ? 1.0 : 0.0;  // "true" ends "ue"
+            return v;
+        }
+        if (take("null")) return v;
+        v.kind = Json::Number;
+        if (take("NaN")) { v.number = std::nan(""); return v; }
+        if (take("Infinity")) { v.number = HUGE_VAL; return v; }
+        if (take("-Infinity")) { v.number = -HUGE_VAL; return v; }
+        std::size_t from = at;
+        while (at < s.size() && std::strchr("+-0123456789.eE", s[at]) && s[at] != 0) ++at;
+        if (at == from) fail();
+        std::string token = s.substr(from, at - from);
+        const char point = *std::localeconv()->decimal_point;
+        for (char &d : token)
+            if (d == '.') d = point;
+        char *end = nullptr;
+        v.number = std::strtod(token.c_str(), &end);
+        if (end != token.c_str() + token.size()) fail();
+        return v;
+    }
+};
+
+inline std::string base64(const std::vector<std::uint8_t> &data) {
+    static const char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    for (std::size_t i = 0; i < data.size(); i += 3) {
+        std::uint32_t v = static_cast<std::uint32_t>(data[i]) << 16;
+        if (i + 1 < data.size()) v |= static_cast<std::uint32_t>(data[i + 1]) << 8;
+        if (i + 2 < data.size()) v |= data[i + 2];
+        out += digits[v >> 18 & 63];
+        out += digits[v >> 12 & 63];
+        out += i + 1 < data.size() ? digits[v >> 6 & 63] : '=';
+        out += i + 2 < data.size() ? digits[v & 63] : '=';
+    }
+    return out;
+}
+
+inline std::vector<std::uint8_t> unbase64(const std::string &text) {
+    std::vector<std::uint8_t> out;
+    std::uint32_t v = 0;
+    int bits = 0;
+    for (char c : text) {
+        int d = c >= 'A' && c <= 'Z' ? c - 'A' : c >= 'a' && c <= 'z' ? c - 'a' + 26
+              : c >= '0' && c <= '9' ? c - '0' + 52 : c == '+' ? 62 : c == '/' ? 63 : -1;
+        if (c == '=') break;
+        if (d < 0) throw std::runtime_error("tesmo: an island checkpoint's host data is not base64");
+        v = (v << 6 | static_cast<std::uint32_t>(d)) & 0xffffffu;
+        bits += 6;
+        if (bits >= 8) {
+            bits -= 8;
+            out.push_back(static_cast<std::uint8_t>(v >> bits));
+        }
+    }
+    return out;
+}
+
+/* The state of an island run a checkpoint keeps besides the images: the
+ * run's parameters, every island's generator state, the generations bred,
+ * the logbooks, the stop rules' counters and the host's bytes. */
+struct IslandState {
+    int islands = 0, interval = 0, migrants = 0;
+    Topology topology = Topology::Ring;
+    int seed = 0;
+    std::vector<std::int32_t> states;
+    long bred = 0;
+    Logbook logbook;
+    std::vector<Logbook> island_logbooks;
+    double best_seen = 0.0;
+    long improved_at = 0;
+    std::vector<std::uint8_t> host_data;
+
+    /* The JSON text, key for key as the Python runner writes it. */
+    std::string encode() const {
+        auto records = [](const Logbook &book) {
+            std::string out = "[";
+            for (std::size_t k = 0; k < book.size(); ++k) {
+                const Record &r = book[k];
+                out += (k ? ", [" : "[") + std::to_string(r.generation) + ", " + json_number(r.best) + ", " +
+                       json_number(r.mean) + ", " + json_number(r.std) + ", " + json_number(r.worst) + "]";
+            }
+            return out + "]";
+        };
+        std::string out = "{\"kind\": \"tesmo32.islands\", \"parameters\": {\"islands\": " +
+                          std::to_string(islands) + ", \"interval\": " + std::to_string(interval) +
+                          ", \"migrants\": " + std::to_string(migrants) + ", \"topology\": \"" +
+                          (topology == Topology::Full ? "full" : "ring") + "\", \"seed\": " +
+                          std::to_string(seed) + "}, \"states\": [";
+        for (std::size_t i = 0; i < states.size(); ++i) out += (i ? ", " : "") + std::to_string(states[i]);
+        out += "], \"bred\": " + std::to_string(bred) + ", \"logbook\": " + records(logbook) +
+               ", \"island_logbooks\": [";
+        for (std::size_t i = 0; i < island_logbooks.size(); ++i) out += (i ? ", " : "") + records(island_logbooks[i]);
+        out += "], \"best_seen\": " + json_number(best_seen) + ", \"improved_at\": " +
+               std::to_string(improved_at) + ", \"host_data\": \"" + base64(host_data) + "\"}";
+        return out;
+    }
+
+    static IslandState decode(const std::vector<std::uint8_t> &data, const std::string &path) {
+        std::string text(data.begin(), data.end());
+        JsonReader reader{text};
+        Json j;
+        try {
+            j = reader.value();
+        } catch (const std::runtime_error &) {
+            j = Json();
+        }
+        bool island_run = false;
+        for (const auto &m : j.members)
+            if (m.first == "kind") island_run = m.second.text == "tesmo32.islands";
+        if (j.kind != Json::Object || !island_run)
+            throw std::runtime_error("tesmo: " + path + ": a run file, but not an island run's checkpoint");
+        auto logbook_of = [](const Json &book) {
+            Logbook out;
+            for (const Json &r : book.items) {
+                if (r.items.size() != 5) throw std::runtime_error("tesmo: an island checkpoint's record is not 5 numbers");
+                out.push_back({r.items[0].as_long(), r.items[1].as_number(), r.items[2].as_number(),
+                               r.items[3].as_number(), r.items[4].as_number()});
+            }
+            return out;
+        };
+        IslandState s;
+        const Json &p = j["parameters"];
+        s.islands = static_cast<int>(p["islands"].as_long());
+        s.interval = static_cast<int>(p["interval"].as_long());
+        s.migrants = static_cast<int>(p["migrants"].as_long());
+        s.topology = p["topology"].text == "full" ? Topology::Full : Topology::Ring;
+        s.seed = static_cast<int>(p["seed"].as_long());
+        for (const Json &state : j["states"].items)
+            s.states.push_back(static_cast<std::int32_t>(state.as_long()));
+        s.bred = j["bred"].as_long();
+        s.logbook = logbook_of(j["logbook"]);
+        for (const Json &book : j["island_logbooks"].items) s.island_logbooks.push_back(logbook_of(book));
+        s.best_seen = j["best_seen"].as_number();
+        s.improved_at = j["improved_at"].as_long();
+        s.host_data = unbase64(j["host_data"].text);
+        return s;
+    }
+};
+
 } // namespace detail
 
 /* Runs islands by the protocol of docs/guide.md ("Islands"), all in this
@@ -1892,7 +2197,10 @@ inline Record overall(long generation, const std::vector<std::vector<float>> &va
  * migrants fittest copies (genes and fitness, from the snapshot of the
  * evaluation) replace the least fit of its neighbours.  The same seed and
  * options give the same populations as the protocol's other runners
- * (examples/c/islands.c, tesmo32.islands.evolve). */
+ * (examples/c/islands.c, tesmo32.islands.evolve).  A checkpoint is
+ * written after breeding, so a resume evaluates the generation bred last:
+ * with the same fitness and options the resumed run's logbooks and islands
+ * equal the uninterrupted run's. */
 template <class Make, class Fitness>
 IslandsResult evolve_islands(Make &&make_island, Fitness &&fitness, const IslandOptions &options) {
     using clock = std::chrono::steady_clock;
@@ -1900,14 +2208,45 @@ IslandsResult evolve_islands(Make &&make_island, Fitness &&fitness, const Island
     const int count = options.islands;
     if (count < 1) throw std::invalid_argument("tesmo: an island run needs an island");
     IslandsResult result;
-    std::vector<std::int32_t> states(static_cast<std::size_t>(count));
+    detail::IslandState run;
+    run.islands = count;
+    run.interval = options.interval;
+    run.migrants = options.migrants;
+    run.topology = options.topology;
+    run.seed = options.seed;
+    run.island_logbooks.resize(static_cast<std::size_t>(count));
+    run.host_data = options.host_data;
+    std::vector<std::int32_t> &states = run.states;
+    states.resize(static_cast<std::size_t>(count));
     auto enter = [&](int i) { set_generator_state(states[static_cast<std::size_t>(i)]); };
     auto leave = [&](int i) { states[static_cast<std::size_t>(i)] = generator_state(); };
-    for (int i = 0; i < count; ++i) {
-        states[static_cast<std::size_t>(i)] = detail::island_state(options.seed, i);
-        enter(i);
-        result.islands.push_back(make_island(i));
-        leave(i);
+    if (!options.resume.empty()) {
+        RunFile file = read_run(options.resume);
+        detail::IslandState saved = detail::IslandState::decode(file.host_data, options.resume);
+        if (saved.islands != count || saved.interval != run.interval || saved.migrants != run.migrants ||
+            saved.topology != run.topology || saved.seed != run.seed)
+            throw std::invalid_argument("tesmo: " + options.resume +
+                                        " was checkpointed with other islands, interval, migrants, topology or seed");
+        if (file.images.size() != static_cast<std::size_t>(count) || saved.states.size() != file.images.size() ||
+            saved.island_logbooks.size() != file.images.size())
+            throw std::runtime_error("tesmo: " + options.resume + ": an island checkpoint of the wrong size");
+        for (int i = 0; i < count; ++i) {
+            if (file.images[static_cast<std::size_t>(i)].first != i)
+                throw std::runtime_error("tesmo: " + options.resume + ": not an island checkpoint (entry " +
+                                         std::to_string(i) + " is population " +
+                                         std::to_string(file.images[static_cast<std::size_t>(i)].first) + ")");
+            result.islands.push_back(Population::load(file.images[static_cast<std::size_t>(i)].second));
+        }
+        if (run.host_data.empty()) run.host_data = saved.host_data;
+        saved.host_data = run.host_data;
+        run = std::move(saved);
+    } else {
+        for (int i = 0; i < count; ++i) {
+            states[static_cast<std::size_t>(i)] = detail::island_state(options.seed, i);
+            enter(i);
+            result.islands.push_back(make_island(i));
+            leave(i);
+        }
     }
     std::vector<Population> &islands = result.islands;
     const std::size_t n = static_cast<std::size_t>(islands[0].size());
@@ -1918,39 +2257,38 @@ IslandsResult evolve_islands(Make &&make_island, Fitness &&fitness, const Island
     std::vector<std::vector<float>> values(static_cast<std::size_t>(count), std::vector<float>(n));
     std::vector<int> extinction(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) extinction[static_cast<std::size_t>(i)] = islands[static_cast<std::size_t>(i)].extinction().on();
-    result.island_logbooks.resize(static_cast<std::size_t>(count));
-    double best_seen = 0.0;
-    long stale = 0;
-    result.reason = "generations";
-    for (long g = 0;; ++g) {
+    clock::time_point last_checkpoint = clock::now();
+    auto finish = [&](const char *reason, long generations) {
+        result.reason = reason;
+        result.generations = generations;
+        result.logbook = std::move(run.logbook);
+        result.island_logbooks = std::move(run.island_logbooks);
+        result.host_data = std::move(run.host_data);
+        return std::move(result);
+    };
+    for (long g = run.bred;; ++g) {
         for (int i = 0; i < count; ++i) {
             std::size_t k = static_cast<std::size_t>(i);
             snapshot[k].read(islands[k]);
             fitness(static_cast<const Genes &>(snapshot[k]), View<float>(values[k]));
             islands[k].put_fitness(values[k]);
-            result.island_logbooks[k].push_back(detail::statistics(g, values[k]));
+            run.island_logbooks[k].push_back(detail::statistics(g, values[k]));
         }
         Record record = detail::overall(g, values);
-        result.logbook.push_back(record);
-        if (g == 0 || record.best > best_seen) {
-            best_seen = record.best;
-            stale = 0;
-        } else {
-            ++stale;
+        run.logbook.push_back(record);
+        if (g == 0 || record.best > run.best_seen) {
+            run.best_seen = record.best;
+            run.improved_at = g;
         }
         std::string stop;
         if (options.target && record.best >= *options.target) stop = "target";
         else if (options.callback && options.callback(islands, record)) stop = "callback";
-        else if (options.patience && stale >= *options.patience) stop = "patience";
+        else if (options.patience && g - run.improved_at >= *options.patience) stop = "patience";
         else if (options.time_limit &&
                  std::chrono::duration<double>(clock::now() - start).count() >= *options.time_limit)
             stop = "time_limit";
         else if (g >= options.generations) stop = "generations";
-        if (!stop.empty()) {
-            result.reason = stop;
-            result.generations = g;
-            break;
-        }
+        if (!stop.empty()) return finish(stop.c_str(), g);
         if (options.migrants > 0 && count > 1 && g > 0 && g % options.interval == 0) {
             /* The snapshot: the genes as evaluated, with what the fitness
              * stored back. */
@@ -1989,13 +2327,23 @@ IslandsResult evolve_islands(Make &&make_island, Fitness &&fitness, const Island
             if (status != StatusCannotScale) check(status, "Reproduce");
             if (!extinction[static_cast<std::size_t>(i)] || island.generation() == 0) ++stuck;
         }
-        if (stuck == count) {
-            result.reason = "converged";
-            result.generations = g;
-            break;
+        run.bred = g + 1;
+        if (!options.checkpoint.empty() &&
+            ((options.checkpoint_every && *options.checkpoint_every > 0 &&
+              run.bred % *options.checkpoint_every == 0) ||
+             (options.checkpoint_seconds &&
+              std::chrono::duration<double>(clock::now() - last_checkpoint).count() >=
+                  *options.checkpoint_seconds))) {
+            RunFile file;
+            file.generator_state = states[0];
+            for (int i = 0; i < count; ++i) file.images.emplace_back(i, islands[static_cast<std::size_t>(i)].save());
+            std::string text = run.encode();
+            file.host_data.assign(text.begin(), text.end());
+            write_run(options.checkpoint, file);
+            last_checkpoint = clock::now();
         }
+        if (stuck == count) return finish("converged", g);
     }
-    return result;
 }
 
 } // namespace tesmo

@@ -6,13 +6,17 @@
  * it stopped) ends with the logbook, the population and the generator of
  * the uninterrupted run, bit for bit; the checkpoint is a run file holding
  * the host's bytes; a fitness function may store genes back; one island
- * is a plain run, and islands rank as the guide's worked example does.
+ * is a plain run, and islands rank as the guide's worked example does; an
+ * island run resumed from its checkpoint ends as the uninterrupted one.
  */
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -369,6 +373,98 @@ TEST_CASE(islands_one_is_a_plain_run_and_ranking_is_the_guides) {
     CHECK_EQ(tesmo::detail::island_state(42, 0), 42);
     CHECK_EQ(tesmo::detail::island_state(42, 1), -1640531485);
     CHECK_EQ(tesmo::detail::island_state(42, 2), 1013904284);
+}
+
+TEST_CASE(islands_resume_continues_exactly) {
+    KillAll();
+    /* Island 1 restarts after 2 stale generations, so an image's
+     * stagnation count and that island's settings travel through the
+     * checkpoint; the fitness has plateaus, so patience has counting to do. */
+    auto make = [](int i) {
+        tesmo::Population pop(kN);
+        pop.add_pool(kLength, 0.0f, 1.0f);
+        if (i == 1) pop.set_extinction(tesmo::ExtinctionChange().with_threshold(2).with_rate(0.1f));
+        return pop;
+    };
+    auto steps = [](const tesmo::Genes &genes, tesmo::View<float> out) {
+        for (int i = 0; i < genes.size(); ++i) {
+            float s = 0.0f;
+            for (float v : genes.row(genes.pool(0), i)) s += v;
+            out[static_cast<size_t>(i)] = std::floor(s * 4.0f);
+        }
+    };
+    const std::string file = "islands-checkpoint.run";
+    const std::vector<uint8_t> host = {0, 1, 2, 0xfe, 0xff};
+    struct Case {
+        const char *name;
+        tesmo::Topology topology;
+        int islands, interval, migrants;
+        long every, cut, generations;
+        std::optional<long> patience;
+    } cases[] = {
+        {"ring, cut between migrations", tesmo::Topology::Ring, 3, 3, 1, 4, 5, 14, {}},
+        {"full, cut on a migration", tesmo::Topology::Full, 3, 2, 1, 2, 4, 11, {}},
+        {"one island", tesmo::Topology::Ring, 1, 2, 1, 3, 3, 9, {}},
+        {"patience across the cut", tesmo::Topology::Ring, 2, 2, 1, 3, 7, 60, 4L},
+    };
+    for (const Case &c : cases) {
+        CHECK_ROW(cases, c, c.name);
+        auto options = [&](long generations) {
+            tesmo::IslandOptions o = tesmo::IslandOptions()
+                                         .with_islands(c.islands).with_interval(c.interval)
+                                         .with_migrants(c.migrants).with_topology(c.topology)
+                                         .with_seed(-9).with_generations(generations);
+            if (c.patience) o.with_patience(*c.patience);
+            return o;
+        };
+        tesmo::IslandsResult whole = tesmo::evolve_islands(make, steps, options(c.generations));
+        std::remove(file.c_str());
+        tesmo::IslandsResult cut = tesmo::evolve_islands(
+            make, steps, options(c.cut).with_checkpoint(file, c.every).with_host_data(host));
+        CHECK_EQ(cut.generations, c.cut);
+        tesmo::set_generator_state(12345);  // the resume must not depend on it
+        tesmo::IslandsResult resumed = tesmo::evolve_islands(
+            [](int) -> tesmo::Population { throw std::logic_error("a resume makes no island"); }, steps,
+            options(c.generations).with_resume(file));
+        CHECK_STR(resumed.reason, whole.reason);
+        CHECK_EQ(resumed.generations, whole.generations);
+        CHECK(resumed.logbook == whole.logbook);
+        CHECK(resumed.island_logbooks == whole.island_logbooks);
+        CHECK(resumed.host_data == host);
+        CHECK_EQ(resumed.islands.size(), whole.islands.size());
+        for (size_t i = 0; i < whole.islands.size() && i < resumed.islands.size(); ++i) {
+            check::Row island_("island", static_cast<long>(i));
+            CHECK(resumed.islands[i].save() == whole.islands[i].save());
+        }
+        if (c.patience) CHECK_STR(whole.reason, std::string("patience"));
+        /* The file is a run file: island i under number i, island 0's
+         * state in the file's generator field. */
+        tesmo::RunFile run = tesmo::read_run(file);
+        CHECK_EQ(run.images.size(), static_cast<size_t>(c.islands));
+        for (size_t i = 0; i < run.images.size(); ++i) CHECK_EQ(run.images[i].first, static_cast<int>(i));
+        std::string text(run.host_data.begin(), run.host_data.end());
+        CHECK(text.rfind("{\"kind\": \"tesmo32.islands\", ", 0) == 0);
+    }
+    /* Another run's parameters, or a checkpoint of evolve(), are refused. */
+    bool refused = false;
+    try {
+        tesmo::evolve_islands(make, steps, tesmo::IslandOptions().with_islands(2).with_interval(2)
+                                               .with_migrants(1).with_seed(-8).with_resume(file));
+    } catch (const std::invalid_argument &) {
+        refused = true;
+    }
+    CHECK(refused);
+    tesmo::PoolGene pool;
+    tesmo::Population single = Make(5, &pool);
+    tesmo::evolve(single, Sum{pool}, Quiet().with_generations(2).with_checkpoint(file, 1));
+    refused = false;
+    try {
+        tesmo::evolve_islands(make, steps, tesmo::IslandOptions().with_islands(1).with_resume(file));
+    } catch (const std::runtime_error &) {
+        refused = true;
+    }
+    CHECK(refused);
+    std::remove(file.c_str());
 }
 
 } // namespace
