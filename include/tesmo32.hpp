@@ -1945,13 +1945,13 @@ struct Json {
     enum Kind { Null, Bool, Number, String, Array, Object } kind = Null;
     double number = 0.0;
     std::string text;
-    std::vector<Json> items;
-    std::vector<std::pair<std::string, Json>> members;
+    std::vector<Json> items;        // an array's; an object's values
+    std::vector<std::string> names; // an object's names, one per item
 
     /* The member called name of an object; std::runtime_error if none. */
     const Json &operator[](const char *name) const {
-        for (const auto &m : members)
-            if (m.first == name) return m.second;
+        for (std::size_t k = 0; k < names.size(); ++k)
+            if (names[k] == name) return items[k];
         throw std::runtime_error(std::string("tesmo: an island checkpoint without '") + name + "'");
     }
     double as_number() const {
@@ -2021,9 +2021,9 @@ struct JsonReader {
             space();
             if (at < s.size() && s[at] == '}') { ++at; return v; }
             for (;;) {
-                std::string name = string();
+                v.names.push_back(string());
                 expect(':');
-                v.members.emplace_back(std::move(name), value());
+                v.items.push_back(value());
                 space();
                 if (at < s.size() && s[at] == ',') { ++at; continue; }
                 expect('}');
@@ -2156,8 +2156,8 @@ struct IslandState {
             j = Json();
         }
         bool island_run = false;
-        for (const auto &m : j.members)
-            if (m.first == "kind") island_run = m.second.text == "tesmo32.islands";
+        for (std::size_t k = 0; k < j.names.size(); ++k)
+            if (j.names[k] == "kind") island_run = j.items[k].text == "tesmo32.islands";
         if (j.kind != Json::Object || !island_run)
             throw std::runtime_error("tesmo: " + path + ": a run file, but not an island run's checkpoint");
         auto logbook_of = [](const Json &book) {

@@ -1,7 +1,8 @@
 """check_cross_resume.py - the two run loops keep one checkpoint format and
 one logbook: a run cut and checkpointed by tesmo::evolve (C++) and resumed
 by tesmo32.evolve (Python) ends with the population and logbook of the
-uninterrupted C++ run, bit for bit, and the other way round.
+uninterrupted C++ run, bit for bit, and the other way round; the same for
+the island runners (tesmo::evolve_islands and tesmo32.islands.evolve).
 
     python3 check_cross_resume.py <cross_resume program> <scratch folder>
 
@@ -17,6 +18,7 @@ import subprocess
 import sys
 
 import tesmo32
+import tesmo32.islands
 
 
 def run(program, *args):
@@ -38,6 +40,63 @@ def python_run(**options):
     image = pop.save()
     pop.kill()
     return [tuple(r) for r in result.logbook], image, result.host_data
+
+
+def make_island(i):
+    pop = tesmo32.Population(16)
+    pop.make_pool(8, 0.0, 1.0)
+    return pop
+
+
+def python_islands(**options):
+    result = tesmo32.islands.evolve(
+        make_island, lambda genes: [float(row[0]) * 2.0 ** (i % 7 * 6 - 18)
+                                    for i, row in enumerate(genes.pools[0])],
+        islands=3, interval=3, migrants=1, topology="ring", seed=17, generations=12,
+        progress=False, **options)
+    return [tuple(r) for r in result.logbook], b"".join(result.images)
+
+
+def same_island_records(a, b):
+    """Island logbooks alike: generation, best and worst exactly; the mean
+    and deviation to 1e-12, since the island runners sum them differently
+    (C++ over every value in order, Python combining the islands' own)."""
+    def close(x, y):
+        return abs(x - y) <= 1e-12 * max(abs(x), abs(y), 1.0)
+    return len(a) == len(b) and all(
+        r[0] == q[0] and r[1] == q[1] and r[4] == q[4] and close(r[2], q[2]) and close(r[3], q[3])
+        for r, q in zip(a, b))
+
+
+def check_islands(program, folder, failures):
+    """The island runs: uninterrupted alike, and each language's
+    checkpoint resumed by the other to the same end."""
+    full_image = os.path.join(folder, "islands-full.image")
+    cpp_records, _ = run(program, "islands-full", full_image)
+    with open(full_image, "rb") as f:
+        cpp_images = f.read()
+    py_records, py_images = python_islands()
+    if not same_island_records(py_records, cpp_records) or py_images != cpp_images:
+        failures.append("the uninterrupted island runs differ between C++ and Python")
+
+    cut = os.path.join(folder, "cpp-islands.checkpoint")
+    run(program, "islands-cut", cut)
+    saved = tesmo32.islands.read_checkpoint(cut)
+    if saved.generations != 6 or saved.host_data != b"c++":
+        failures.append("the C++ island checkpoint is not generation 6's with the host's bytes")
+    records, images = python_islands(resume=cut)
+    if not same_island_records(records, cpp_records) or images != cpp_images:
+        failures.append("Python's resume of the C++ island checkpoint ends elsewhere")
+
+    cut = os.path.join(folder, "python-islands.checkpoint")
+    python_islands(checkpoint=cut, checkpoint_every=3, host_data=b"python",
+                   callback=lambda logbook, record: record.generation == 7)
+    resumed_image = os.path.join(folder, "islands-resumed.image")
+    records, host = run(program, "islands-resume", cut, resumed_image)
+    with open(resumed_image, "rb") as f:
+        if not same_island_records(records, cpp_records) or f.read() != cpp_images or host != b"python":
+            failures.append("C++'s resume of the Python island checkpoint ends elsewhere")
+    return len(cpp_records)
 
 
 def main(program, folder):
@@ -70,9 +129,12 @@ def main(program, folder):
         if records != cpp_records or f.read() != cpp_image or host != b"python":
             failures.append("C++'s resume of the Python checkpoint ends elsewhere")
 
+    island_records = check_islands(program, folder, failures)
+
     for failure in failures:
         print(failure)
-    print("%d records compared, %d failures" % (len(cpp_records), len(failures)))
+    print("%d records compared, %d of island runs, %d failures"
+          % (len(cpp_records), island_records, len(failures)))
     return 1 if failures else 0
 
 
