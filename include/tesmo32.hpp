@@ -21,7 +21,8 @@
  *   - tesmo::evolve, the run loop with the same names and meanings as the
  *     Python package's evolve(): stop rules, a logbook, checkpoints and an
  *     exact resume, a progress line; tesmo::evolve_islands, islands in one
- *     process by the protocol of docs/guide.md ("Islands").
+ *     process by the protocol of docs/guide.md ("Islands"), with
+ *     checkpoints the Python package's island runner reads and writes.
  *
  *     tesmo::seed(7);
  *     tesmo::Population pop(200);
