@@ -465,6 +465,17 @@ TEST_CASE(each_setter_changes_only_what_it_names) {
             CHECK(SameBits(twin.save(), pop.save()));
         }
     }
+    /* A refused call keeps the arguments the library stored before the
+     * one it refused, and the accessors, which read the library, say so. */
+    {
+        tesmo::Population pop(4);
+        CHECK(Thrown([&] {
+                  pop.set_strategy(tesmo::StrategyChange().with_strategy(tesmo::Strategy::NoElite)
+                                       .with_generation_gap(1.5f));
+              }) == tesmo::Status::BadGenerationGap);
+        CHECK(pop.strategy().strategy == tesmo::Strategy::NoElite);
+        CHECK_EQ(pop.strategy().generation_gap, 1.0f);
+    }
     tesmo::Population pop(4);
     CHECK(!pop.extinction().on());
     pop.set_extinction(tesmo::ExtinctionChange().with_threshold(5));
