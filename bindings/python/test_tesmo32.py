@@ -296,6 +296,19 @@ class Settings(TestCase):
             with tesmo32.Population.load(pop.save()) as copy:
                 self.assertEqual(settings(copy), before)
 
+    def test_a_refused_setter_reads_back_what_the_library_stored(self):
+        # The library stores each argument once it passes its own test, so
+        # a strategy that passes before a refused gap is stored: the
+        # properties say so, as a copy loaded from the image does.
+        with tesmo32.Population(4) as pop:
+            self.start(pop)
+            self.assertEqual(pop.strategy.strategy, 0)
+            self.assertStatus(tesmo32.StatusBadGenerationGap, pop.set_strategy,
+                              strategy=1, generation_gap=1.5)
+            self.assertEqual(pop.strategy.strategy, 1)
+            with tesmo32.Population.load(pop.save()) as copy:
+                self.assertEqual(settings(copy), settings(pop))
+
     def test_resolution_constants(self):
         self.assertEqual((tesmo32.BITS8, tesmo32.BITS16, tesmo32.BITS32), (1, 2, 3))
         with tesmo32.Population(4) as pop:

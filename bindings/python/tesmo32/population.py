@@ -494,7 +494,13 @@ class Population:
             values = [now if value is None else value
                       for value, now in zip(values, self._setting(name))]
         arguments = [to_c(value, field) for value, field, to_c in zip(values, kind._fields, convert)]
-        operation(self._ref, *(ctypes.byref(argument) for argument in arguments))
+        try:
+            operation(self._ref, *(ctypes.byref(argument) for argument in arguments))
+        except BaseException:
+            # A refused setter has stored every argument before the one it
+            # refused: what the library holds is read again when next asked.
+            self._settings = None
+            raise
         if self._settings is not None:
             self._settings[name] = kind(*(argument.value for argument in arguments))
 
