@@ -191,8 +191,14 @@ for leg in "${legs[@]}"; do
     fi
     junit="build/$leg/ctest-junit.xml"
     rm -f "$junit"
+    # A Windows test under Wine spends most of its time waiting on the Wine
+    # server (every pump point is a round trip), not on a core, so those
+    # legs run twice as many tests at once as there are cores: on 2 cores
+    # that took a leg's tests from 111 s to 66 s.
+    tests_at_once=$jobs
+    case $leg in win*) tests_at_once=$((jobs * 2)) ;; esac
     say "$leg: cmake --workflow --preset $leg"
-    if cmake --workflow --preset "$leg"; then
+    if CTEST_PARALLEL_LEVEL=$tests_at_once cmake --workflow --preset "$leg"; then
         status[$leg]=passed
     else
         status[$leg]=failed; failed=1
