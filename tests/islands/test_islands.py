@@ -222,7 +222,9 @@ class Processes(Checks):
             self.assertEqual(list(saved.logbook), list(want.logbook)[:20])
             self.assertEqual(saved.logbook.islands, [book[:20] for book in want.logbook.islands])
             self.assertEqual(saved.parameters["topology"], "full")
-            self.assertSameRun(run("tour", "full", resume=path), want)
+            resumed = run("tour", "full", resume=path)
+            self.assertSameRun(resumed, want)
+            self.assertEqual(resumed.host_data, b"round 7")  # the checkpoint's, as evolve's
             with concurrent.futures.ProcessPoolExecutor(3) as executor:
                 self.assertSameRun(run("tour", "full", executor, resume=path), want)
             with self.assertRaises(ValueError):

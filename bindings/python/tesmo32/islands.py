@@ -63,8 +63,10 @@ Best = collections.namedtuple("Best", "island number fitness genes")
 
 #: How an island run ended.  reason and generations as evolve's; best a
 #: Best; logbook an IslandsLogbook; images every island's final image
-#: (bytes, Population.load takes them), in island order.
-IslandsResult = collections.namedtuple("IslandsResult", "reason generations best logbook images")
+#: (bytes, Population.load takes them), in island order; host_data the
+#: host's bytes (those given, or a resumed checkpoint's), as evolve's.
+IslandsResult = collections.namedtuple("IslandsResult",
+                                       "reason generations best logbook images host_data")
 
 
 class IslandsLogbook(Logbook):
@@ -658,17 +660,18 @@ def evolve(make_island, fitness, islands=4, interval=10, migrants=1, topology="r
                 sys.stderr.flush()
             if record.best > best_seen:
                 best_seen, improved_at = record.best, bred
+            # The stop rules in evolve()'s order (and tesmo::evolve_islands').
             if target is not None and record.best >= target:
                 reason = "target"
+                break
+            if callback is not None and callback(logbook, record):
+                reason = "callback"
                 break
             if patience is not None and bred - improved_at >= patience:
                 reason = "patience"
                 break
             if time_limit is not None and time.monotonic() - started >= time_limit:
                 reason = "time_limit"
-                break
-            if callback is not None and callback(logbook, record):
-                reason = "callback"
                 break
             if bred >= generations:
                 break
@@ -693,6 +696,7 @@ def evolve(make_island, fitness, islands=4, interval=10, migrants=1, topology="r
             images.update(found)
         genes = next(g for _, g in finished if g is not None)
         best = Best(top, records[top][5], records[top][0], genes)
-        return IslandsResult(reason, bred, best, logbook, [images[i] for i in range(count)])
+        return IslandsResult(reason, bred, best, logbook, [images[i] for i in range(count)],
+                             host_data)
     finally:
         place.close()
