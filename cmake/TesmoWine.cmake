@@ -11,8 +11,10 @@
 # /abs/path also opens under Wine, but only because it resolves against the
 # current drive, which is Z: only while the working directory is on Z:.)
 #
-# Windows programs get their own Wine prefix inside the build tree, created
-# once by the wine.prefix fixture.  Wine reads its settings from the same
+# Windows programs run in a Wine prefix created once by the wine.prefix
+# fixture: by default inside the build tree, or the one the environment's
+# TESMO_WINEPREFIX names at configure time (scripts/test-all.sh gives every
+# leg the same one, which saves each further leg the prefix's creation).  Wine reads its settings from the same
 # environment: WINEDEBUG=-all keeps its diagnostics out of test output, and
 # WINEDLLOVERRIDES disables mscoree and mshtml so that no Mono or Gecko
 # installer is offered.  The prefix selects Wine's null graphics driver, so
@@ -24,7 +26,12 @@ set(TESMO_TEST_ENV "")
 set(TESMO_TEST_FIXTURES "")
 
 if(WIN32 AND CMAKE_CROSSCOMPILING)
-    set(TESMO_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix CACHE PATH "Wine prefix the Windows tests run in")
+    if(DEFINED ENV{TESMO_WINEPREFIX})
+        set(prefix_default $ENV{TESMO_WINEPREFIX})
+    else()
+        set(prefix_default ${CMAKE_BINARY_DIR}/wineprefix)
+    endif()
+    set(TESMO_WINEPREFIX ${prefix_default} CACHE PATH "Wine prefix the Windows tests run in")
     find_program(TESMO_WINESERVER NAMES wineserver wineserver-stable PATHS /usr/lib/wine)
     if(NOT TESMO_WINESERVER)
         set(TESMO_WINESERVER wineserver)

@@ -11,6 +11,8 @@
 # without recommends; nothing happens when everything is there.  Exits 0
 # when every package is installed afterwards; otherwise (not root, no
 # apt-get, not Debian, apt-get failed) prints why on stderr and exits 1.
+# With CI=true the downloaded archives are removed once installed: CI disks
+# are small, and a full test run needs about a gigabyte of its own.
 set -u -o pipefail
 
 all=(demo bench linux linux-sanitize win32 win64 fuzz coverage hosts)
@@ -123,6 +125,7 @@ esac
 export DEBIAN_FRONTEND=noninteractive
 if apt-get update -q >&2 \
         && apt-get install -y -q --no-install-recommends "${missing[@]}" >&2; then
+    [ "${CI:-}" = "true" ] && apt-get clean >&2
     exit 0
 fi
 echo "install-deps.sh: apt-get could not install: ${missing[*]}" >&2

@@ -52,6 +52,9 @@ fi
 ci=false
 [ "${CI:-}" = "true" ] && ci=true
 jobs=$(nproc 2>/dev/null || echo 2)
+# Every leg that runs Windows programs runs them in this one Wine prefix
+# (cmake/TesmoWine.cmake): made once, by the first such leg.
+export TESMO_WINEPREFIX="$PWD/build/wineprefix"
 
 say() { printf '\n=== %s\n' "$*"; }
 # A program on PATH that really is an executable file.
@@ -242,8 +245,8 @@ for leg in "${legs[@]}"; do
     detail[$leg]="${tests_note}${extra}leg $(($(seconds) - t0))s"
     case $leg in
         win*|hosts)
-            # Let this leg's wineserver finish writing its prefix and exit.
-            WINEPREFIX="$PWD/build/$leg/wineprefix" timeout 60 wineserver -w 2>/dev/null || true ;;
+            # Let the wineserver finish writing the prefix and exit.
+            WINEPREFIX="$TESMO_WINEPREFIX" timeout 60 wineserver -w 2>/dev/null || true ;;
     esac
 done
 
@@ -262,7 +265,7 @@ if [ "${status[win32]:-}" = passed ] && [ "${status[win64]:-}" = passed ]; then
             -DWORK="$PWD/build/package/check" \
             -DLLVM_NM="$(command -v llvm-nm || command -v llvm-nm-14)" \
             -DLLVM_READOBJ="$(command -v llvm-readobj || command -v llvm-readobj-14)" \
-            -DWINE="$(command -v wine)" -DWINE_PREFIX_ROOT="$PWD/build" \
+            -DWINE="$(command -v wine)" -DWINE_PREFIX="$TESMO_WINEPREFIX" \
             -P tests/tools/check-package.cmake \
         && bash tests/tools/check-reproducible.sh -j "$jobs"; then
         package_note="passed   the ZIP holds and passes everything it promises, and builds to the same bytes elsewhere"

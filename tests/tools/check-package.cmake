@@ -3,7 +3,7 @@
 #   cmake -DCPACK_CONFIG=<build/win64/CPackConfig.cmake>
 #         -DPACKAGE_DIR=<folder of the ZIP> -DWORK=<scratch folder>
 #         -DLLVM_NM=<llvm-nm> -DLLVM_READOBJ=<llvm-readobj>
-#         [-DWINE=<wine> -DWINE_PREFIX_ROOT=<folder of win32/ and win64/>]
+#         [-DWINE=<wine> -DWINE_PREFIX=<Wine prefix>]
 #         -P tests/tools/check-package.cmake
 #
 # The ZIP's name, its top folder and the version are CPack's own
@@ -15,7 +15,7 @@
 # licence is MIT in the archive and in the header's banner, each
 # architecture's DLL and MSVC import library pass check-windows-dll.cmake,
 # and the README's C quick start builds as it says for both architectures
-# and, given WINE (each architecture's prefix under WINE_PREFIX_ROOT),
+# and, given WINE (in the prefix WINE_PREFIX, or Wine's default),
 # prints the same lines on both.  scripts/test-all.sh runs this after the win32
 # and win64 legs.
 cmake_minimum_required(VERSION 3.25)
@@ -166,8 +166,8 @@ foreach(line IN LISTS compile_lines)
         file(RENAME ${top}/${program} ${run_dir}/${program})
         file(COPY ${top}/${arch}/bin/TESMO32.dll DESTINATION ${run_dir})
         set(ENV{WINEDEBUG} -all)
-        if(WINE_PREFIX_ROOT)
-            set(ENV{WINEPREFIX} ${WINE_PREFIX_ROOT}/${arch}/wineprefix)
+        if(WINE_PREFIX)
+            set(ENV{WINEPREFIX} ${WINE_PREFIX})
         endif()
         execute_process(COMMAND ${WINE} ${program} WORKING_DIRECTORY ${run_dir}
             RESULT_VARIABLE rc OUTPUT_VARIABLE out)
