@@ -99,10 +99,30 @@ struct BreedingOperators {
     /* The same for pools: CopyPools(k, k) then crossPools. */
     void (*crossPoolsFromOccupant)(const BreedContext &ctx, uint32_t k, uint32_t a, uint32_t b);
     void (*mutatePools)(const BreedContext &ctx, uint32_t k);
+    /* Positions first..n-1 of the step: per position the replacement
+     * draw ChanceDraw(gap) when drawReplacement (strategy 0), then a kept
+     * individual copied whole, or two parents picked and the operators
+     * above run (scalars, enums, pools: cross from the occupant, mutate);
+     * a pump point after each position. */
+    void (*breedPositions)(const BreedContext &ctx, const fast::Selection &sel, uint32_t first,
+                           bool drawReplacement, double gap);
 };
 extern const BreedingOperators kPlainOperators, kFastOperators;
 /* The fast twins unless the plain path is forced (fast::ForcePath). */
 const BreedingOperators &ActiveOperators();
+
+/* reproduce.cpp: breedPositions on a table's operators, one call per
+ * operator per position: the plain table's, and the fast one's for the
+ * genomes that BreedPositionsFast leaves to it. */
+void BreedPositionsWith(const BreedingOperators &op, const BreedContext &ctx,
+                        const fast::Selection &sel, uint32_t first, bool drawReplacement,
+                        double gap);
+/* fast_offspring.cpp: the fast table's breedPositions.  A genome of pools
+ * alone, each short (fast::kShortCrossRun elements at most), is bred with
+ * the step's draws as one stream in a buffer; any other with
+ * BreedPositionsWith(kFastOperators). */
+void BreedPositionsFast(const BreedContext &ctx, const fast::Selection &sel, uint32_t first,
+                        bool drawReplacement, double gap);
 
 /* copy.cpp: the whole individual, or its scalar codes, or the rest */
 void CopyIndividual(const BreedContext &ctx, uint32_t source, uint32_t destination);

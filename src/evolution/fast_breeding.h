@@ -14,8 +14,10 @@
 #define TESMO_EVOLUTION_FAST_BREEDING_H
 
 #include <cstdint>
+#include <cstring>
 
 #include "limits.h"
+#include "random/random.h"
 #include "random/random_batch.h"
 
 namespace tesmo {
@@ -73,7 +75,9 @@ uint32_t CrossRunPortable(unsigned char *child, const unsigned char *old, const 
  * CrossShortWalk is the walk both share: given the draws raw[0 .. 2 count)
  * after state and their firing bits (bit i: raw[i] <= limit), it solves
  * the chain in one word (CutDraws), mixes the elements and returns the
- * state after the run's last draw. */
+ * state after the run's last draw; CrossShortDraws is the same walk
+ * returning how many of the draws it used (for a caller that holds the
+ * draws of several runs in one buffer). */
 constexpr uint32_t kShortCrossRun = 32;
 static_assert(2 * kShortCrossRun <= 64, "a short run's draws fit one 64-bit word");
 uint32_t CrossRunShort(unsigned char *child, const unsigned char *old, const unsigned char *a,
@@ -82,6 +86,9 @@ uint32_t CrossRunShort(unsigned char *child, const unsigned char *old, const uns
 uint32_t CrossShortWalk(unsigned char *child, const unsigned char *old, const unsigned char *a,
                         const unsigned char *b, uint32_t count, uint32_t codeBytes,
                         const uint16_t *raw, uint64_t fires, uint32_t state);
+uint32_t CrossShortDraws(unsigned char *child, const unsigned char *old, const unsigned char *a,
+                         const unsigned char *b, uint32_t count, uint32_t codeBytes,
+                         const uint16_t *raw, uint64_t fires);
 #if TESMO_AVX2_PATH
 uint32_t CrossRunAvx2(unsigned char *child, const unsigned char *old, const unsigned char *a,
                       const unsigned char *b, uint32_t count, uint32_t codeBytes, int32_t limit,
@@ -120,8 +127,37 @@ struct Selection {
 void PrepareSelection(const float *scaled, Selection *sel);
 /* The parent that the plain scan picks for target t, from the keys. */
 uint32_t PickParent(const int32_t *keys, uint32_t n, float target);
-/* The parent that the plain scan picks after the raw draw r. */
-uint32_t PickParentOfDraw(const Selection &sel, uint32_t r);
+/* The first of lo..hi - 1 whose key is at least t, else hi (hi > lo + 2). */
+uint32_t PickInBucket(const Selection &sel, uint32_t lo, uint32_t hi, int32_t t);
+
+/* A float's order key: keys compare as the floats do, for every float
+ * that is not a NaN. */
+inline int32_t OrderKey(float x) {
+    int32_t bits;
+    std::memcpy(&bits, &x, 4);
+    return bits >= 0 ? bits : bits ^ 0x7FFFFFFF;
+}
+
+/* The target of the raw draw r, exactly as SelectParent forms it. */
+inline float TargetOf(uint32_t r, float total) {
+    return (float)((double)r * kInverse32767 * (double)total);
+}
+
+/* The parent that the plain scan picks after the raw draw r.  Inline, and
+ * without a branch when the draw's bucket spans at most two parents, as
+ * most do (twice per offspring, the answer going either way at random). */
+inline uint32_t PickParentOfDraw(const Selection &sel, uint32_t r) {
+    const float target = TargetOf(r, sel.total);
+    if (!sel.bucketed) return PickParent(sel.keys, sel.n, target);
+    const uint32_t lo = sel.first[r >> kPickBucketShift], hi = sel.first[(r >> kPickBucketShift) + 1];
+    const int32_t t = OrderKey(target);
+    const uint32_t len = hi - lo;
+    if (len > 2) return PickInBucket(sel, lo, hi, t);
+    /* lo plus the keys below t among the len keys from lo (lo < n, so
+     * sel.keys[lo] is there to read whatever len is). */
+    const uint32_t second = len == 2 ? lo + 1 : lo;
+    return lo + (uint32_t)(len >= 1 && sel.keys[lo] < t) + (uint32_t)(len == 2 && sel.keys[second] < t);
+}
 
 } // namespace tesmo::fast
 

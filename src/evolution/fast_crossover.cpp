@@ -55,8 +55,7 @@ uint32_t CrossRunPortable(unsigned char *child, const unsigned char *old, const 
  * not a branch (the firing test goes either way at random). */
 template <class Code, class Word>
 static uint32_t ShortWalk(unsigned char *child, const unsigned char *old, const unsigned char *a,
-                          const unsigned char *b, uint32_t count, const uint16_t *raw, Word fires,
-                          uint32_t state) {
+                          const unsigned char *b, uint32_t count, const uint16_t *raw, Word fires) {
     constexpr uint32_t bits = 8 * sizeof(Code);
     constexpr uint32_t shift = CutShift(sizeof(Code));
     uint32_t carry;
@@ -78,7 +77,7 @@ static uint32_t ShortWalk(unsigned char *child, const unsigned char *old, const 
         std::memcpy(child + j * sizeof(Code), &v, sizeof(Code));
     }
     /* The last element's firing draw, and its cut when it fired. */
-    return kJumps.small[d + 1 + (uint32_t)((fires >> d) & 1u)].Apply(state);
+    return d + 1 + (uint32_t)((fires >> d) & 1u);
 }
 
 /* A word of 32 firing bits covers up to 16 elements: cheaper on i686,
@@ -86,19 +85,24 @@ static uint32_t ShortWalk(unsigned char *child, const unsigned char *old, const 
 template <class Code>
 static uint32_t ShortWalkOf(unsigned char *child, const unsigned char *old, const unsigned char *a,
                             const unsigned char *b, uint32_t count, const uint16_t *raw,
-                            uint64_t fires, uint32_t state) {
-    if (count <= 16)
-        return ShortWalk<Code, uint32_t>(child, old, a, b, count, raw, (uint32_t)fires, state);
-    return ShortWalk<Code, uint64_t>(child, old, a, b, count, raw, fires, state);
+                            uint64_t fires) {
+    if (count <= 16) return ShortWalk<Code, uint32_t>(child, old, a, b, count, raw, (uint32_t)fires);
+    return ShortWalk<Code, uint64_t>(child, old, a, b, count, raw, fires);
+}
+
+uint32_t CrossShortDraws(unsigned char *child, const unsigned char *old, const unsigned char *a,
+                         const unsigned char *b, uint32_t count, uint32_t codeBytes,
+                         const uint16_t *raw, uint64_t fires) {
+    if (count == 0) return 0;
+    if (codeBytes == 1) return ShortWalkOf<uint8_t>(child, old, a, b, count, raw, fires);
+    if (codeBytes == 2) return ShortWalkOf<uint16_t>(child, old, a, b, count, raw, fires);
+    return ShortWalkOf<uint32_t>(child, old, a, b, count, raw, fires);
 }
 
 uint32_t CrossShortWalk(unsigned char *child, const unsigned char *old, const unsigned char *a,
                         const unsigned char *b, uint32_t count, uint32_t codeBytes,
                         const uint16_t *raw, uint64_t fires, uint32_t state) {
-    if (count == 0) return state;
-    if (codeBytes == 1) return ShortWalkOf<uint8_t>(child, old, a, b, count, raw, fires, state);
-    if (codeBytes == 2) return ShortWalkOf<uint16_t>(child, old, a, b, count, raw, fires, state);
-    return ShortWalkOf<uint32_t>(child, old, a, b, count, raw, fires, state);
+    return kJumps.small[CrossShortDraws(child, old, a, b, count, codeBytes, raw, fires)].Apply(state);
 }
 
 uint32_t CrossRunShort(unsigned char *child, const unsigned char *old, const unsigned char *a,

@@ -15,14 +15,6 @@ namespace tesmo::fast {
 
 namespace {
 
-/* A float's order key: keys compare as the floats do, for every float
- * that is not a NaN. */
-inline int32_t OrderKey(float x) {
-    int32_t bits;
-    std::memcpy(&bits, &x, 4);
-    return bits >= 0 ? bits : bits ^ 0x7FFFFFFF;
-}
-
 constexpr int32_t kNeverKey = (int32_t)0x80000000u;
 
 /* The key of the largest float strictly below s.  When no float lies
@@ -49,11 +41,6 @@ inline int32_t KeyBelow(double s) {
 
 } // namespace
 
-/* The target of the raw draw r, exactly as SelectParent forms it. */
-static inline float TargetOf(uint32_t r, float total) {
-    return (float)((double)r * kInverse32767 * (double)total);
-}
-
 void PrepareSelection(const float *scaled, Selection *sel) {
     int32_t *keys = sel->keys;
     const uint32_t n = sel->n;
@@ -77,24 +64,30 @@ void PrepareSelection(const float *scaled, Selection *sel) {
     const float total = sel->total;
     sel->bucketed = total >= 0.0f && total - total == 0.0f;
     if (!sel->bucketed) return;
-    /* The targets rise with the draw and the keys with the position. */
+    /* The targets rise with the draw and the keys with the position, so
+     * each bucket's entry is the last one's moved on by the keys below its
+     * target: counted four at a time, without a branch on each key (a
+     * bucket passes about n / kPickBuckets keys, a varying few). */
     uint32_t i = 0;
     for (uint32_t b = 0; b <= kPickBuckets; ++b) {
         const uint32_t r = b < kPickBuckets ? b << kPickBucketShift : 32767u;
         const int32_t t = OrderKey(TargetOf(r, total));
-        while (i < n && keys[i] < t) ++i;
+        for (;;) {
+            uint32_t below = 0;
+            for (uint32_t j = 0; j < 4; ++j) {
+                const uint32_t at = i + j < n ? i + j : n - 1;
+                below += (uint32_t)(i + j < n && keys[at] < t);
+            }
+            i += below;
+            if (below < 4) break;
+        }
         sel->first[b] = (uint16_t)(i < n ? i : n - 1);
     }
 }
 
-uint32_t PickParentOfDraw(const Selection &sel, uint32_t r) {
-    const float target = TargetOf(r, sel.total);
-    if (!sel.bucketed) return PickParent(sel.keys, sel.n, target);
-    const uint32_t lo = sel.first[r >> kPickBucketShift], hi = sel.first[(r >> kPickBucketShift) + 1];
+uint32_t PickInBucket(const Selection &sel, uint32_t lo, uint32_t hi, int32_t t) {
     /* The first key at or above the target's in [lo, hi), else hi; the
      * halving is a select, not a branch (which side goes either way). */
-    const int32_t t = OrderKey(target);
-    if (lo == hi) return lo;
     const int32_t *base = sel.keys + lo;
     for (uint32_t len = hi - lo; len > 1;) {
         const uint32_t half = len / 2;

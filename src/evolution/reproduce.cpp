@@ -72,11 +72,15 @@ static void RankInPlace(float *s, int32_t *index, uint32_t n, uint32_t elites, i
 /* The wheel scan needs no keys. */
 static void PrepareNothing(const float *, fast::Selection *) {}
 
+static void BreedPositionsPlain(const BreedContext &ctx, const fast::Selection &sel,
+                                uint32_t first, bool drawReplacement, double gap);
+
 const BreedingOperators kPlainOperators = {
     RankInPlace,          PrepareNothing,           PickOnWheel,
     CrossChromosomes,     CrossScalarsFromOccupant, MutateChromosomes,
     CrossEnumChromosomes, CrossEnumsFromOccupant,   MutateEnumChromosomes,
     CrossPools,           CrossPoolsFromOccupant,   MutatePools,
+    BreedPositionsPlain,
 };
 
 const BreedingOperators kFastOperators = {
@@ -84,10 +88,49 @@ const BreedingOperators kFastOperators = {
     CrossChromosomesFast,     CrossScalarsFromOccupantFast, MutateChromosomesFast,
     CrossEnumChromosomesFast, CrossEnumsFromOccupantFast,   MutateEnumChromosomesFast,
     CrossPoolsFast,           CrossPoolsFromOccupantFast,   MutatePoolsFast,
+    BreedPositionsFast,
 };
 
 const BreedingOperators &ActiveOperators() {
     return fast::ActivePath() != fast::Path::Plain ? kFastOperators : kPlainOperators;
+}
+
+static void BreedPositionsPlain(const BreedContext &ctx, const fast::Selection &sel,
+                                uint32_t first, bool drawReplacement, double gap) {
+    BreedPositionsWith(kPlainOperators, ctx, sel, first, drawReplacement, gap);
+}
+
+void BreedPositionsWith(const BreedingOperators &op, const BreedContext &ctx,
+                        const fast::Selection &sel, uint32_t first, bool drawReplacement,
+                        double gap) {
+    const PopulationRecord &rec = *ctx.record;
+    PumpPoints pump;
+    for (uint32_t k = first; k < ctx.n; ++k) {
+        /* The copy makes no draw, so it may follow the replacement draw:
+         * a kept individual is copied whole; a bred one is written by the
+         * crossovers from its occupant's genes (the tables'
+         * cross...FromOccupant), not copied first. */
+        const bool replace = drawReplacement ? ChanceDraw(gap) : true;
+        if (!replace) {
+            CopyIndividual(ctx, k, k);
+        } else {
+            uint32_t a = op.selectParent(ctx, sel);
+            uint32_t b = op.selectParent(ctx, sel);
+            if (rec.chromosomeCount) {
+                op.crossScalarsFromOccupant(ctx, k, a, b);
+                op.mutateChromosomes(ctx, k);
+            }
+            if (rec.enumCount) {
+                op.crossEnumsFromOccupant(ctx, k, a, b);
+                op.mutateEnumChromosomes(ctx, k);
+            }
+            if (rec.poolCount) {
+                op.crossPoolsFromOccupant(ctx, k, a, b);
+                op.mutatePools(ctx, k);
+            }
+        }
+        pump.Point();
+    }
 }
 
 static StatusCode Generation(int p, const BreedContext &ctx) {
@@ -144,33 +187,7 @@ static StatusCode Generation(int p, const BreedContext &ctx) {
         sel.n = n;
         sel.total = total;
         op.prepareSelection(v.curFitness, &sel);
-        PumpPoints pump;
-        for (uint32_t k = first; k < n; ++k) {
-            /* The copy makes no draw, so it may follow the replacement
-             * draw: a kept individual is copied whole; a bred one is
-             * written by the crossovers from its occupant's genes (the
-             * tables' cross...FromOccupant), not copied first. */
-            const bool replace = elites == 0 ? ChanceDraw(gap) : true;
-            if (!replace) {
-                CopyIndividual(ctx, k, k);
-            } else {
-                uint32_t a = op.selectParent(ctx, sel);
-                uint32_t b = op.selectParent(ctx, sel);
-                if (rec.chromosomeCount) {
-                    op.crossScalarsFromOccupant(ctx, k, a, b);
-                    op.mutateChromosomes(ctx, k);
-                }
-                if (rec.enumCount) {
-                    op.crossEnumsFromOccupant(ctx, k, a, b);
-                    op.mutateEnumChromosomes(ctx, k);
-                }
-                if (rec.poolCount) {
-                    op.crossPoolsFromOccupant(ctx, k, a, b);
-                    op.mutatePools(ctx, k);
-                }
-            }
-            pump.Point();
-        }
+        op.breedPositions(ctx, sel, first, elites == 0, gap);
     }
     return StatusOk;
 }

@@ -120,9 +120,39 @@ void ReadAndEvaluate(const Scenario &s, Digest &d, uint32_t generation) {
     }
 }
 
-std::vector<uint64_t> Run(uint32_t seed, Path path, int16_t wideScalars = 0) {
+/* A genome of pools alone (the step's stream of draws takes the short
+ * ones), with its settings. */
+struct PoolGenome {
+    int16_t n, strategy;
+    float gap, cross, mutation;
+    int16_t pools, count[3], res[3];
+};
+
+Scenario BuildPools(const PoolGenome &g, uint32_t seed, int16_t population) {
+    Scenario s;
+    s.p = population;
+    s.n = g.n;
+    int16_t seedValue = (int16_t)seed;
+    SetGenSeed(&seedValue);
+    MakePopulation(&s.p, &s.n);
+    s.pools = g.pools;
+    for (int16_t q = 0; q < g.pools; ++q) {
+        int16_t count = g.count[q], res = g.res[q];
+        float hi = 2.0f, lo = -1.0f;
+        MakeChromosomePool(&s.p, &q, &count, &res, &hi, &lo);
+        s.poolLength[q] = count;
+    }
+    float gap = g.gap, scaling = 2.0f, cross = g.cross, mutation = g.mutation;
+    int16_t strategy = g.strategy, kind = 1;
+    SetStrategy(&s.p, &strategy, &gap, &scaling);
+    SetOperators(&s.p, &kind, &cross, &mutation);
+    return s;
+}
+
+std::vector<uint64_t> Run(uint32_t seed, Path path, int16_t wideScalars = 0,
+                          const PoolGenome *pools = nullptr) {
     tesmo::fast::ForcePath(path);
-    Scenario s = Build(seed, 5, wideScalars);
+    Scenario s = pools ? BuildPools(*pools, seed, 5) : Build(seed, 5, wideScalars);
     std::vector<uint64_t> digests;
     for (uint32_t g = 0; g < 7; ++g) {
         Digest d;
@@ -184,6 +214,38 @@ TEST_CASE(wide_scalar_genomes_on_every_path_equal_the_plain_ones) {
             if (Run(c.seed, path, c.scalars) != plain) {
                 CHECK_SEED(c.seed);
                 std::printf("  %d scalar chromosomes: path %d differs\n", c.scalars, (int)path);
+                CHECK(false);
+            }
+    }
+}
+
+TEST_CASE(short_pool_genomes_on_every_path_equal_the_plain_ones) {
+    /* Pools alone: bred from one stream of draws when every pool has at
+     * most 32 elements and an offspring's draws fit the stream's
+     * lookahead, else one operator at a time.  Kept offspring (gap below
+     * 1), elites (strategy 1: no replacement draw), every code width,
+     * several pools, and crossover and mutation at their edges. */
+    const PoolGenome genomes[] = {
+        {60, 0, 1.0f, 0.8f, 0.02f, 1, {10}, {2}},
+        {45, 0, 0.5f, 0.7f, 0.1f, 2, {32, 1}, {1, 1}},
+        {50, 1, 0.5f, 0.8f, 0.05f, 3, {16, 17, 3}, {2, 2, 1}},
+        {40, 1, 0.9f, 1.0f, 1.0f, 2, {7, 9}, {1, 3}},
+        {33, 0, 0.3f, 0.0f, 0.0f, 1, {31}, {1}},
+        {30, 0, 1.0f, 1.0f, 0.5f, 1, {32}, {2}},
+        /* Past the stream: 33 elements, 32 codes of 4 bytes, two pools
+         * of 20 16-bit codes. */
+        {30, 0, 1.0f, 0.8f, 0.02f, 1, {33}, {1}},
+        {30, 0, 1.0f, 0.8f, 0.02f, 1, {32}, {3}},
+        {30, 0, 0.7f, 0.8f, 0.02f, 2, {20, 20}, {2, 2}},
+    };
+    uint32_t seed = 500;
+    for (const PoolGenome &g : genomes) {
+        ++seed;
+        std::vector<uint64_t> plain = Run(seed, Path::Plain, 0, &g);
+        for (Path path : FastPaths())
+            if (Run(seed, path, 0, &g) != plain) {
+                CHECK_SEED(seed);
+                std::printf("  pools genome %u: path %d differs\n", seed - 501, (int)path);
                 CHECK(false);
             }
     }
@@ -254,6 +316,38 @@ void Meddle(void *) {
     inside = false;
 }
 } // namespace
+
+namespace {
+/* The generator state a handler finds at each pump. */
+std::vector<uint32_t> statesAtPumps;
+void RecordState(void *) {
+    int32_t state = 0;
+    GetGenState(&state);
+    statesAtPumps.push_back((uint32_t)state);
+}
+} // namespace
+
+TEST_CASE(a_handler_sees_the_same_generator_state_on_every_path) {
+    /* The fast paths may hold their draws outside the generator between
+     * operators; at a pump the state must be the one-operator-at-a-time
+     * state.  A short pool genome (bred from one stream) and a random
+     * one. */
+    const PoolGenome w6 = {40, 0, 0.8f, 0.8f, 0.02f, 1, {10}, {2}};
+    for (int kind = 0; kind < 2; ++kind) {
+        std::vector<std::vector<uint32_t>> seen;
+        std::vector<Path> paths = FastPaths();
+        paths.insert(paths.begin(), Path::Plain);
+        for (Path path : paths) {
+            statesAtPumps.clear();
+            SetMessageHook(RecordState, nullptr);
+            Run(600 + (uint32_t)kind, path, 0, kind == 0 ? &w6 : nullptr);
+            SetMessageHook(nullptr, nullptr);
+            seen.push_back(statesAtPumps);
+        }
+        CHECK(seen[0].size() > 100);
+        for (size_t k = 1; k < seen.size(); ++k) CHECK(seen[k] == seen[0]);
+    }
+}
 
 TEST_CASE(nested_calls_during_the_pump_change_nothing) {
     /* Seeds 400..409, each a scenario; a failing one is printed again. */

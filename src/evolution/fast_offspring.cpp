@@ -1,0 +1,211 @@
+/*
+ * fast_offspring.cpp - the positions of a generation step for genomes of
+ * a few short pools, with the step's draws as one stream.
+ *
+ * When an offspring is a few dozen codes, what it costs is no longer its
+ * draws but the start-up of every operator for every offspring: the path
+ * asked again, the descriptors read again, the lanes of a batch kernel set
+ * up from the state for 20 bytes of mutation and again for 20 draws of
+ * crossover, the state stored and loaded between the calls.  The workload
+ * that shaped this file: N = 2000 with one pool of ten 16-bit elements,
+ * about 180 draws an offspring, where those start-ups cost twice the
+ * draws.
+ *
+ * So here the step's draws come from one buffer, refilled a batch at a
+ * time by the path's raw-draw kernel, and each offspring reads its draws
+ * in place: the replacement draw, the two parents' draws, each pool's
+ * crossover run (its firing bits from a compare of 16 draws at a time,
+ * the chain and the mix by the short walk every path shares), then each
+ * pool's mutation (its firing bits XORed over the codes, 64 at a time).
+ * What does not change within a step (the pools' places, limits, how far
+ * a bred offspring moves the generator besides its crossover) is worked
+ * out once.  The draws, their order, the codes and the state left behind
+ * are those of BreedPositionsWith on the fast table; the generator state
+ * is written before every pump point, so a message handler sees it as
+ * the one-operator-at-a-time loop leaves it.
+ *
+ * Any other genome (scalar or enum chromosomes, a pool beyond
+ * fast::kShortCrossRun elements, more draws an offspring than the buffer
+ * looks ahead) goes to BreedPositionsWith(kFastOperators).
+ */
+#include <cstring>
+
+#include "limits.h"
+#include "assertions.h"
+#include "evolution/breeding.h"
+#include "evolution/fast_breeding.h"
+#include "genes/encoding.h"
+#include "random/random.h"
+#include "random/random_jump.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace tesmo {
+
+namespace {
+
+/* The step's raw draws, a batch at a time: Ahead(n) makes the next n
+ * draws (n <= kLookahead) contiguous in the buffer; Skip(n) uses them. */
+class DrawStream {
+public:
+    static constexpr uint32_t kBatch = 1024, kLookahead = 640;
+    DrawStream(fast::Path path, uint32_t state)
+        : path_(path), end_(state), batchJump_(JumpOf(kBatch)), next_(0), size_(0) {}
+    const uint16_t *Ahead(uint32_t n) {
+        if (size_ - next_ < n) Refill();
+        return buffer_ + next_;
+    }
+    void Skip(uint32_t n) { next_ += n; }
+    /* The generator state after the draws used (for the assertion). */
+    uint32_t State() const { return AdvanceState(end_, 0u - (size_ - next_)); }
+
+private:
+    /* The draws not yet used move to the front, a batch after them. */
+    void Refill() {
+        const uint32_t left = size_ - next_;
+        std::memmove(buffer_, buffer_ + next_, 2u * left);
+        fast::RawDraws(path_, end_, buffer_ + left, kBatch);
+        end_ = batchJump_.Apply(end_);
+        next_ = 0;
+        size_ = left + kBatch;
+    }
+    fast::Path path_;
+    uint32_t end_;   /* the state after the last draw in the buffer */
+    Jump batchJump_; /* kBatch draws */
+    uint32_t next_, size_;
+    uint16_t buffer_[kBatch + kLookahead];
+};
+static_assert(DrawStream::kBatch % 32 == 0, "RawDraws makes whole rounds of 32");
+
+/* Bit i set where raw[i] <= limit, for i < 16 * groups (at most 4). */
+inline uint64_t FiringBits(const uint16_t *raw, uint32_t groups, int32_t limit) {
+    uint64_t bits = 0;
+#if defined(__SSE2__)
+    /* Draws are 0..32767 and limit -1..32767: a signed 16-bit compare. */
+    const __m128i l = _mm_set1_epi16((short)limit);
+    for (uint32_t g = 0; g < groups; ++g) {
+        const __m128i x0 = _mm_loadu_si128((const __m128i *)(raw + 16 * g));
+        const __m128i x1 = _mm_loadu_si128((const __m128i *)(raw + 16 * g + 8));
+        const __m128i above = _mm_packs_epi16(_mm_cmpgt_epi16(x0, l), _mm_cmpgt_epi16(x1, l));
+        bits |= (uint64_t)(~(uint32_t)_mm_movemask_epi8(above) & 0xFFFFu) << (16 * g);
+    }
+#else
+    for (uint32_t i = 0; i < 16 * groups; ++i) bits |= (uint64_t)((int32_t)raw[i] <= limit) << i;
+#endif
+    return bits;
+}
+
+/* Mutation of bytes codes' bytes from the firing bits of 8 * bytes draws
+ * at raw: bit i of the run flips where draw i fires, as FlipBits. */
+inline void FlipFromDraws(unsigned char *codes, uint32_t bytes, const uint16_t *raw, int32_t limit) {
+    uint32_t i = 0;
+    for (; i + 8 <= bytes; i += 8, raw += 64) {
+        uint64_t w;
+        std::memcpy(&w, codes + i, 8);
+        w ^= FiringBits(raw, 4, limit);
+        std::memcpy(codes + i, &w, 8);
+    }
+    if (i == bytes) return;
+    uint64_t m = FiringBits(raw, (8 * (bytes - i) + 15) / 16, limit);
+    for (; i < bytes; ++i, m >>= 8) codes[i] = (unsigned char)(codes[i] ^ (unsigned char)m);
+}
+
+/* One pool as the step breeds it: rows of stride bytes, count codes of
+ * codeBytes each. */
+struct ShortPool {
+    unsigned char *next;      /* the pool's rows in the next block */
+    const unsigned char *cur; /* and in the current one */
+    uint32_t stride, count, codeBytes;
+};
+
+/* What one step's positions breed with, worked out once. */
+struct ShortPlan {
+    ShortPool pools[kMaxPools];
+    uint32_t poolCount;
+    uint32_t most;   /* the most draws an offspring reads, compares included */
+    Jump bredJump;   /* a bred offspring's draws but its crossover runs' */
+};
+
+/* The plan of ctx's genome, or false for a genome the stream does not
+ * take. */
+bool MakeShortPlan(const BreedContext &ctx, bool drawReplacement, ShortPlan *plan) {
+    const PopulationRecord &r = *ctx.record;
+    if (r.chromosomeCount != 0 || r.enumCount != 0 || r.poolCount == 0) return false;
+    uint32_t most = (drawReplacement ? 1u : 0u) + 2u, fixed = most;
+    for (uint32_t q = 0; q < r.poolCount; ++q) {
+        const PoolDescriptor &d = ctx.view.curPools[q];
+        const uint32_t count = (uint32_t)d.elementCount, w = CodeBytes(d.resolution);
+        if (count > fast::kShortCrossRun) return false;
+        ShortPool &p = plan->pools[q];
+        p.next = ctx.view.nextBase + d.dataOffset;
+        p.cur = ctx.view.curBase + d.dataOffset;
+        p.codeBytes = w;
+        p.count = count;
+        p.stride = w * count;
+        /* The crossover compares 16 draws at a time, the mutation's last
+         * compare may read 8 draws past its own. */
+        most += (2 * count + 15) / 16 * 16 + 8 * p.stride + 8;
+        fixed += 8 * p.stride;
+        if (most > DrawStream::kLookahead) return false;
+    }
+    plan->poolCount = r.poolCount;
+    plan->most = most;
+    plan->bredJump = JumpOf(fixed);
+    return true;
+}
+
+} // namespace
+
+void BreedPositionsFast(const BreedContext &ctx, const fast::Selection &sel, uint32_t first,
+                        bool drawReplacement, double gap) {
+    ShortPlan plan;
+    if (!MakeShortPlan(ctx, drawReplacement, &plan)) {
+        BreedPositionsWith(kFastOperators, ctx, sel, first, drawReplacement, gap);
+        return;
+    }
+    const int32_t gapLimit = ChanceLimit(gap);
+    const int32_t crossLimit = ctx.settings.crossover.limit, mutationLimit = ctx.settings.mutation.limit;
+    const uint32_t pickAt = drawReplacement ? 1u : 0u;
+    uint32_t state = randomState;
+    DrawStream draws(fast::ActivePath(), state);
+    PumpPoints pump;
+    for (uint32_t k = first; k < ctx.n; ++k) {
+        const uint16_t *r = draws.Ahead(plan.most);
+        if (drawReplacement && (int32_t)r[0] > gapLimit) {
+            /* Kept: its one draw, and a copy. */
+            CopyPools(ctx, k, k);
+            draws.Skip(1);
+            state = kJumps.small[1].Apply(state);
+        } else {
+            const uint32_t a = fast::PickParentOfDraw(sel, r[pickAt]);
+            const uint32_t b = fast::PickParentOfDraw(sel, r[pickAt + 1]);
+            uint32_t at = pickAt + 2;
+            state = plan.bredJump.Apply(state);
+            for (uint32_t q = 0; q < plan.poolCount; ++q) {
+                const ShortPool &p = plan.pools[q];
+                const uint16_t *run = r + at;
+                const uint32_t used =
+                    fast::CrossShortDraws(p.next + k * p.stride, p.cur + k * p.stride, p.cur + a * p.stride,
+                                          p.cur + b * p.stride, p.count, p.codeBytes, run,
+                                          FiringBits(run, (2 * p.count + 15) / 16, crossLimit));
+                at += used;
+                state = kJumps.small[used].Apply(state);
+            }
+            for (uint32_t q = 0; q < plan.poolCount; ++q) {
+                const ShortPool &p = plan.pools[q];
+                FlipFromDraws(p.next + k * p.stride, p.stride, r + at, mutationLimit);
+                at += 8 * p.stride;
+            }
+            draws.Skip(at);
+        }
+        /* The state as the operators would have left it, for a handler. */
+        SeedRandom(state);
+        pump.Point();
+    }
+    TESMO_ASSERT(draws.State() == state);
+    SeedRandom(state);
+}
+
+} // namespace tesmo
