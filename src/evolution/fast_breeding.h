@@ -96,6 +96,15 @@ uint32_t CrossRunAvx2(unsigned char *child, const unsigned char *old, const unsi
 uint32_t CrossRunShortAvx2(unsigned char *child, const unsigned char *old, const unsigned char *a,
                            const unsigned char *b, uint32_t count, uint32_t codeBytes,
                            int32_t limit, uint32_t state);
+/* Bit mutation of bytes bytes of codes from the firing bits of the
+ * 8 * bytes raw draws at raw (bit i of the run flips where draw i is at
+ * most limit, as FlipBits); reads raw[0 .. 8 * bytes rounded up to 32). */
+void FlipFromDrawsAvx2(unsigned char *codes, uint32_t bytes, const uint16_t *raw, int32_t limit);
+/* CrossShortDraws from the draws alone (their firing bits made inside):
+ * reads raw[0 .. 32 * ceil(2 count / 32) + 33). */
+uint32_t CrossShortDrawsAvx2(unsigned char *child, const unsigned char *old, const unsigned char *a,
+                             const unsigned char *b, uint32_t count, uint32_t codeBytes,
+                             const uint16_t *raw, int32_t limit);
 #endif
 
 /* Parent selection without the scan.  The plain scan returns the first i
@@ -127,7 +136,7 @@ struct Selection {
 void PrepareSelection(const float *scaled, Selection *sel);
 /* The parent that the plain scan picks for target t, from the keys. */
 uint32_t PickParent(const int32_t *keys, uint32_t n, float target);
-/* The first of lo..hi - 1 whose key is at least t, else hi (hi > lo + 2). */
+/* The first of lo..hi - 1 whose key is at least t, else hi. */
 uint32_t PickInBucket(const Selection &sel, uint32_t lo, uint32_t hi, int32_t t);
 
 /* A float's order key: keys compare as the floats do, for every float
@@ -144,7 +153,7 @@ inline float TargetOf(uint32_t r, float total) {
 }
 
 /* The parent that the plain scan picks after the raw draw r.  Inline, and
- * without a branch when the draw's bucket spans at most two parents, as
+ * without a branch when the draw's bucket spans at most four parents, as
  * most do (twice per offspring, the answer going either way at random). */
 inline uint32_t PickParentOfDraw(const Selection &sel, uint32_t r) {
     const float target = TargetOf(r, sel.total);
@@ -152,11 +161,12 @@ inline uint32_t PickParentOfDraw(const Selection &sel, uint32_t r) {
     const uint32_t lo = sel.first[r >> kPickBucketShift], hi = sel.first[(r >> kPickBucketShift) + 1];
     const int32_t t = OrderKey(target);
     const uint32_t len = hi - lo;
-    if (len > 2) return PickInBucket(sel, lo, hi, t);
-    /* lo plus the keys below t among the len keys from lo (lo < n, so
-     * sel.keys[lo] is there to read whatever len is). */
-    const uint32_t second = len == 2 ? lo + 1 : lo;
-    return lo + (uint32_t)(len >= 1 && sel.keys[lo] < t) + (uint32_t)(len == 2 && sel.keys[second] < t);
+    if (len > 4) return PickInBucket(sel, lo, hi, t);
+    /* lo plus the keys below t among the len keys from lo (the keys rise;
+     * lo < n, so a key past the len is read at lo instead). */
+    uint32_t below = 0;
+    for (uint32_t j = 0; j < 4; ++j) below += (uint32_t)(j < len && sel.keys[lo + (j < len ? j : 0)] < t);
+    return lo + below;
 }
 
 } // namespace tesmo::fast

@@ -112,6 +112,14 @@ inline void FlipFromDraws(unsigned char *codes, uint32_t bytes, const uint16_t *
     for (; i < bytes; ++i, m >>= 8) codes[i] = (unsigned char)(codes[i] ^ (unsigned char)m);
 }
 
+inline void Flip(bool avx2, unsigned char *codes, uint32_t bytes, const uint16_t *raw, int32_t limit) {
+#if TESMO_AVX2_PATH
+    if (avx2) return fast::FlipFromDrawsAvx2(codes, bytes, raw, limit);
+#endif
+    (void)avx2;
+    FlipFromDraws(codes, bytes, raw, limit);
+}
+
 /* One pool as the step breeds it: rows of stride bytes, count codes of
  * codeBytes each. */
 struct ShortPool {
@@ -144,16 +152,31 @@ bool MakeShortPlan(const BreedContext &ctx, bool drawReplacement, ShortPlan *pla
         p.codeBytes = w;
         p.count = count;
         p.stride = w * count;
-        /* The crossover compares 16 draws at a time, the mutation's last
-         * compare may read 8 draws past its own. */
-        most += (2 * count + 15) / 16 * 16 + 8 * p.stride + 8;
+        most += 2 * count + 8 * p.stride;
         fixed += 8 * p.stride;
-        if (most > DrawStream::kLookahead) return false;
     }
+    /* Past an offspring's draws the compares read ahead: the crossover's
+     * up to 65 draws from its run's start, the mutation's up to 24. */
+    most += 72;
+    if (most > DrawStream::kLookahead) return false;
     plan->poolCount = r.poolCount;
     plan->most = most;
     plan->bredJump = JumpOf(fixed);
     return true;
+}
+
+/* Pool p's crossover run for offspring k of parents a and b from the
+ * draws at run; returns how many it used. */
+inline uint32_t CrossShort(bool avx2, const ShortPool &p, uint32_t k, uint32_t a, uint32_t b,
+                           const uint16_t *run, int32_t limit) {
+    unsigned char *child = p.next + k * p.stride;
+    const unsigned char *old = p.cur + k * p.stride, *pa = p.cur + a * p.stride, *pb = p.cur + b * p.stride;
+#if TESMO_AVX2_PATH
+    if (avx2) return fast::CrossShortDrawsAvx2(child, old, pa, pb, p.count, p.codeBytes, run, limit);
+#endif
+    (void)avx2;
+    return fast::CrossShortDraws(child, old, pa, pb, p.count, p.codeBytes, run,
+                                 FiringBits(run, (2 * p.count + 15) / 16, limit));
 }
 
 } // namespace
@@ -169,7 +192,9 @@ void BreedPositionsFast(const BreedContext &ctx, const fast::Selection &sel, uin
     const int32_t crossLimit = ctx.settings.crossover.limit, mutationLimit = ctx.settings.mutation.limit;
     const uint32_t pickAt = drawReplacement ? 1u : 0u;
     uint32_t state = randomState;
-    DrawStream draws(fast::ActivePath(), state);
+    const fast::Path path = fast::ActivePath();
+    const bool avx2 = path == fast::Path::Avx2;
+    DrawStream draws(path, state);
     PumpPoints pump;
     for (uint32_t k = first; k < ctx.n; ++k) {
         const uint16_t *r = draws.Ahead(plan.most);
@@ -185,17 +210,13 @@ void BreedPositionsFast(const BreedContext &ctx, const fast::Selection &sel, uin
             state = plan.bredJump.Apply(state);
             for (uint32_t q = 0; q < plan.poolCount; ++q) {
                 const ShortPool &p = plan.pools[q];
-                const uint16_t *run = r + at;
-                const uint32_t used =
-                    fast::CrossShortDraws(p.next + k * p.stride, p.cur + k * p.stride, p.cur + a * p.stride,
-                                          p.cur + b * p.stride, p.count, p.codeBytes, run,
-                                          FiringBits(run, (2 * p.count + 15) / 16, crossLimit));
+                const uint32_t used = CrossShort(avx2, p, k, a, b, r + at, crossLimit);
                 at += used;
                 state = kJumps.small[used].Apply(state);
             }
             for (uint32_t q = 0; q < plan.poolCount; ++q) {
                 const ShortPool &p = plan.pools[q];
-                FlipFromDraws(p.next + k * p.stride, p.stride, r + at, mutationLimit);
+                Flip(avx2, p.next + k * p.stride, p.stride, r + at, mutationLimit);
                 at += 8 * p.stride;
             }
             draws.Skip(at);

@@ -44,12 +44,16 @@ inline int32_t KeyBelow(double s) {
 void PrepareSelection(const float *scaled, Selection *sel) {
     int32_t *keys = sel->keys;
     const uint32_t n = sel->n;
-    /* The running sum exactly as the scan forms it. */
+    /* The running sum exactly as the scan forms it, (float)(f + R) in
+     * double, which is the single-precision sum f + R: double rounding of
+     * a sum of two floats through a format of at least 2 * 24 + 2 bits
+     * gives the correctly rounded float.  So the chain from sum to sum is
+     * one single-precision addition; s, for the key, is off it. */
     float running = 0.0f;
     int32_t best = kNeverKey;
     for (uint32_t i = 0; i < n; ++i) {
-        double s = (double)scaled[i] + (double)running;
-        running = (float)s;
+        const double s = (double)scaled[i] + (double)running;
+        running = scaled[i] + running;
         /* The usual sum, positive and not NaN: the float below s is s
          * rounded, one step down when the rounding went up or hit s, and
          * a positive float's key is its bits; no branch on the rounding,
