@@ -410,10 +410,6 @@ TESMO_AVX2_TARGET uint32_t CrossShortDrawsAvx2(unsigned char *child, const unsig
     const uint64_t fires = ~unfired;
     uint32_t carry;
     const uint64_t elements = ~CutDraws<uint64_t>(fires, 0, &carry);
-    /* The last element's draw: the count-th element. */
-    uint64_t m = elements;
-    for (uint32_t k = 1; k < count; ++k) m &= m - 1;
-    const uint32_t last = (uint32_t)__builtin_ctzll(m);
     /* The elements' bytes, eight draws at a time, each eight moved to
      * where the elements before it end.  As many eights as the run may
      * take draws, not as it does: a count the branch predicts; the bytes
@@ -435,7 +431,12 @@ TESMO_AVX2_TARGET uint32_t CrossShortDrawsAvx2(unsigned char *child, const unsig
     if (codeBytes == 2) MixShort<uint16_t, 8, MixEight16>(child, old, a, b, e, count);
     else if (codeBytes == 1) MixShort<uint8_t, 16, MixSixteen8>(child, old, a, b, e, count);
     else MixShort<uint32_t, 4, MixFour32>(child, old, a, b, e, count);
-    return last + 1 + (uint32_t)((fires >> last) & 1u);
+    /* Every element took its firing draw, and a cut when it fired (bit 7
+     * of its byte clear). */
+    const uint32_t unfiredElements =
+        (uint32_t)_mm_movemask_epi8(e.low) | (uint32_t)_mm_movemask_epi8(e.high) << 16;
+    const uint32_t counted = count == 32 ? 0xFFFFFFFFu : (1u << count) - 1u;
+    return count + (uint32_t)__builtin_popcount(~unfiredElements & counted);
 }
 
 namespace {
