@@ -17,9 +17,11 @@
  * crossover run (its firing bits from a compare of 16 draws at a time,
  * the chain and the mix by the short walk every path shares), then each
  * pool's mutation (its firing bits XORed over the codes, 64 at a time).
- * What does not change within a step (the pools' places, limits, how far
- * a bred offspring moves the generator besides its crossover) is worked
- * out once.  The draws, their order, the codes and the state left behind
+ * On the AVX2 path the crossover run is CrossShortDrawsAvx2 (its chain and
+ * mix in vector registers) and the mutation FlipFromDrawsAvx2 (32 draws a
+ * compare).  What does not change within a step (the pools' places,
+ * limits, how far a bred offspring moves the generator besides its
+ * crossover) is worked out once.  The draws, their order, the codes and the state left behind
  * are those of BreedPositionsWith on the fast table; the generator state
  * is written before every pump point, so a message handler sees it as
  * the one-operator-at-a-time loop leaves it.
