@@ -13,18 +13,23 @@
  * kind 1 one draw for i and one or more for j; mutation length firing
  * draws, each fired one followed by a distinct pair.
  *
- * Symbols are moved through local buffers: a column may start at an odd
- * byte offset.
+ * The plain routines move symbols through local buffers: a column may
+ * start at an odd byte offset.
  *
  * Each routine has a fast twin (...Fast, after the plain ones) with the
- * same draws in the same order, taken from a DrawReader, and the firing
- * tests as integer compares against the settings' limits.  The mapped
- * crossover's "first position holding v" scan looks at 8 symbols per SSE2
- * compare where the build has SSE2 (every x86 target here, the i686 one
- * included) and is the plain scan elsewhere; either finds the same first
- * position.  The workload that shaped them: tours of 100 cities at
+ * same draws in the same order and the firing tests as integer compares
+ * against the settings' limits: the crossover's few draws one at a time
+ * from a local state, the mutation's from a DrawReader.  The fast mapped
+ * crossover moves the symbols in the offspring's slot itself, B copied
+ * there and A's segment read in place, looking each symbol's position up
+ * in a table while the child's symbols are distinct and small (every
+ * tour); otherwise it scans for "the first position holding v" 8 symbols
+ * per SSE2 compare where the build has SSE2 (every x86 target here, the
+ * i686 one included), the plain scan elsewhere; either finds the same
+ * first position.  Symbols move inline, not through the C runtime's
+ * memcpy.  The workload that shaped them: tours of 100 cities at
  * N = 1000, mapped crossover (a segment of about a third of the tour, each
- * position a scan) and 100 mutation trials per offspring.
+ * position a move) and 100 mutation trials per offspring.
  */
 #include <cstring>
 #include <utility>
@@ -109,6 +114,131 @@ void MutateEnumChromosomes(const BreedContext &ctx, uint32_t k) {
 
 /* ---- Fast twins --------------------------------------------------------- */
 
+/* Symbol k of a column, which may start at an odd byte. */
+static inline uint16_t SymbolAt(const unsigned char *s, uint32_t k) {
+    uint16_t v;
+    std::memcpy(&v, s + 2u * k, 2);
+    return v;
+}
+static inline void PutSymbol(unsigned char *s, uint32_t k, uint16_t v) { std::memcpy(s + 2u * k, &v, 2); }
+
+/* count symbols from s to d (no overlap), inline: a chromosome is a few
+ * hundred bytes, and a call of the C runtime's memcpy for each (four per
+ * offspring) costs more than the move on some runtimes. */
+static inline void CopySymbols(unsigned char *d, const unsigned char *s, uint32_t count) {
+#if defined(__SSE2__)
+    const uint32_t bytes = 2u * count;
+    if (bytes >= 16) {
+        /* Whole groups of 16 bytes, the last one ending at the end. */
+        const __m128i last = _mm_loadu_si128((const __m128i *)(s + bytes - 16));
+        for (uint32_t k = 0; k + 16 < bytes; k += 16)
+            _mm_storeu_si128((__m128i *)(d + k), _mm_loadu_si128((const __m128i *)(s + k)));
+        _mm_storeu_si128((__m128i *)(d + bytes - 16), last);
+        return;
+    }
+    for (uint32_t k = 0; k < count; ++k) PutSymbol(d, k, SymbolAt(s, k));
+#else
+    std::memcpy(d, s, 2u * count);
+#endif
+}
+
+/* The OR of count symbols at s: an upper bound of every one of them. */
+static inline uint32_t OrOfSymbols(const unsigned char *s, uint32_t count) {
+#if defined(__SSE2__)
+    if (count >= 8) {
+        /* Groups of 8, the last one ending at the end (symbols ORed twice
+         * change nothing). */
+        __m128i t = _mm_loadu_si128((const __m128i *)(s + 2u * (count - 8)));
+        for (uint32_t k = 0; k + 8 < count; k += 8)
+            t = _mm_or_si128(t, _mm_loadu_si128((const __m128i *)(s + 2u * k)));
+        t = _mm_or_si128(t, _mm_srli_si128(t, 8));
+        t = _mm_or_si128(t, _mm_srli_si128(t, 4));
+        t = _mm_or_si128(t, _mm_srli_si128(t, 2));
+        return (uint32_t)_mm_cvtsi128_si32(t) & 0xFFFFu;
+    }
+#endif
+    uint32_t t = 0;
+    for (uint32_t k = 0; k < count; ++k) t |= SymbolAt(s, k);
+    return t;
+}
+
+/* The position table: one entry per symbol value below entries (a
+ * multiple of 8), kAbsent where no position holds it. */
+constexpr uint16_t kAbsent = 0xFFFF; /* no position: lengths stay below it */
+static_assert(kMaxEnumLength < kAbsent && kMapTableSymbols % 8 == 0);
+
+/* Every entry absent. */
+static inline void ClearPositions(uint16_t *at, uint32_t entries) {
+#if defined(__SSE2__)
+    const __m128i none = _mm_set1_epi16((short)kAbsent);
+    for (uint32_t v = 0; v < entries; v += 8) _mm_storeu_si128((__m128i *)(at + v), none);
+#else
+    std::memset(at, 0xFF, 2u * entries);
+#endif
+}
+
+/* How many entries name a position. */
+static inline uint32_t PositionsHeld(const uint16_t *at, uint32_t entries) {
+#if defined(__SSE2__)
+    const __m128i none = _mm_set1_epi16((short)kAbsent);
+    __m128i absent = _mm_setzero_si128(); /* per lane, at most 128 */
+    for (uint32_t v = 0; v < entries; v += 8)
+        absent = _mm_sub_epi16(absent, _mm_cmpeq_epi16(_mm_loadu_si128((const __m128i *)(at + v)), none));
+    absent = _mm_add_epi16(absent, _mm_srli_si128(absent, 8));
+    absent = _mm_add_epi16(absent, _mm_srli_si128(absent, 4));
+    absent = _mm_add_epi16(absent, _mm_srli_si128(absent, 2));
+    return entries - ((uint32_t)_mm_cvtsi128_si32(absent) & 0xFFFFu);
+#else
+    uint32_t held = 0;
+    for (uint32_t v = 0; v < entries; ++v) held += at[v] != kAbsent;
+    return held;
+#endif
+}
+
+/* MapSegment in place, on a column c (n symbols, any byte offset) holding
+ * B, with A's symbols read at a + 2p for p in i..j only: the position of
+ * each symbol of c is looked up in a table instead of searched for.  The
+ * table holds one position per symbol, so it serves while c's symbols are
+ * distinct (then "the first position holding v" is the only one) and
+ * small enough to index it, which every permutation of up to
+ * kMapTableSymbols values is; the moves keep c distinct (a symbol written
+ * in place replaces the only copy of the old one).  Distinct exactly when
+ * the table, filled with the last position of each symbol, holds n
+ * positions.  Returns false, c unchanged, where the table does not serve. */
+static bool MapSegmentTable(const unsigned char *a, unsigned char *c, uint32_t n, uint32_t i, uint32_t j) {
+    const uint32_t top = OrOfSymbols(c, n) | OrOfSymbols(a + 2u * i, j - i + 1);
+    if (top >= kMapTableSymbols) return false;
+    const uint32_t entries = (top + 8) & ~7u;
+    uint16_t at[kMapTableSymbols];
+    ClearPositions(at, entries);
+    uint32_t q = 0;
+    for (; q + 4 <= n; q += 4) {
+        /* Four symbols a load. */
+        uint64_t w;
+        std::memcpy(&w, c + 2u * q, 8);
+        at[w & 0xFFFFu] = (uint16_t)q;
+        at[(w >> 16) & 0xFFFFu] = (uint16_t)(q + 1);
+        at[(w >> 32) & 0xFFFFu] = (uint16_t)(q + 2);
+        at[w >> 48] = (uint16_t)(q + 3);
+    }
+    for (; q < n; ++q) at[SymbolAt(c, q)] = (uint16_t)q;
+    if (PositionsHeld(at, entries) != n) return false;
+    /* v moves in at p; the old symbol moves to v's place, or is gone when
+     * v was absent (its entry then says absent too, and its store lands in
+     * a spare). */
+    unsigned char spare[2];
+    for (uint32_t p = i; p <= j; ++p) {
+        const uint16_t v = SymbolAt(a, p), old = SymbolAt(c, p);
+        const uint16_t from = at[v];
+        unsigned char *to = from != kAbsent ? c + 2u * from : spare;
+        at[old] = from;
+        std::memcpy(to, &old, 2);
+        PutSymbol(c, p, v);
+        at[v] = (uint16_t)p;
+    }
+    return true;
+}
+
 /* The first q < n with c[q] == v, or n; c holds n rounded up to 8. */
 static inline uint32_t FindSymbol(const uint16_t *c, uint32_t n, uint16_t v) {
 #if defined(__SSE2__)
@@ -130,54 +260,8 @@ static inline uint32_t FindSymbol(const uint16_t *c, uint32_t n, uint16_t v) {
 #endif
 }
 
-/* MapSegment with the position of each symbol of c looked up in a table
- * instead of searched for.  The table holds one position per symbol, so
- * it serves while c's symbols are distinct (then "the first position
- * holding v" is the only one) and small enough to index it, which every
- * permutation of up to kMapTableSymbols values is; the moves keep c
- * distinct (a symbol written in place replaces the only copy of the old
- * one).  Otherwise, the vector search. */
-void MapSegmentFast(const uint16_t *a, uint16_t *c, uint32_t n, uint32_t i, uint32_t j) {
-    /* An upper bound of every symbol involved (their bits together). */
-    uint16_t t0 = 0, t1 = 0, t2 = 0, t3 = 0; /* four chains, not one */
-    uint32_t q = 0;
-    for (; q + 4 <= n; q += 4) {
-        t0 |= c[q];
-        t1 |= c[q + 1];
-        t2 |= c[q + 2];
-        t3 |= c[q + 3];
-    }
-    for (; q < n; ++q) t0 |= c[q];
-    for (uint32_t p = i; p <= j; ++p) t1 |= a[p];
-    const uint32_t top = (uint32_t)(t0 | t1 | t2 | t3);
-    if (top < kMapTableSymbols) {
-        constexpr uint16_t kAbsent = 0xFFFF; /* no position: lengths stay below it */
-        static_assert(kMaxEnumLength < kAbsent);
-        uint16_t at[kMapTableSymbols];
-        std::memset(at, 0xFF, 2u * (top + 1));
-        /* Distinct exactly when no symbol finds its entry taken. */
-        bool distinct = true;
-        for (q = 0; q < n; ++q) {
-            distinct &= at[c[q]] == kAbsent;
-            at[c[q]] = (uint16_t)q;
-        }
-        if (distinct) {
-            /* v moves in at p; the old symbol moves to v's place, or is
-             * gone when v was absent (its entry then says absent too, and
-             * its store lands in a spare). */
-            uint16_t spare;
-            for (uint32_t p = i; p <= j; ++p) {
-                const uint16_t v = a[p], old = c[p];
-                const uint16_t from = at[v];
-                uint16_t *to = from != kAbsent ? c + from : &spare;
-                at[old] = from;
-                *to = old;
-                c[p] = v;
-                at[v] = (uint16_t)p;
-            }
-            return;
-        }
-    }
+/* MapSegment with the vector search: any symbols. */
+static void MapSegmentSearch(const uint16_t *a, uint16_t *c, uint32_t n, uint32_t i, uint32_t j) {
     for (uint32_t p = i; p <= j; ++p) {
         const uint16_t v = a[p];
         const uint32_t at = FindSymbol(c, n, v);
@@ -190,44 +274,77 @@ void MapSegmentFast(const uint16_t *a, uint16_t *c, uint32_t n, uint32_t i, uint
     }
 }
 
-/* The enum crossover on the reader's draws.  A chromosome the crossover
- * does not fire for keeps what the slot holds, or with FromOccupant takes
- * the occupant's symbols, offspring k's in the current block (one that
- * fires is written whole either way), so the slot need not have been
- * copied. */
+/* The position table where it serves, otherwise the vector search. */
+void MapSegmentFast(const uint16_t *a, uint16_t *c, uint32_t n, uint32_t i, uint32_t j) {
+    if (!MapSegmentTable((const unsigned char *)a, (unsigned char *)c, n, i, j))
+        MapSegmentSearch(a, c, n, i, j);
+}
+
+/* The few draws of the crossover (one firing draw per chromosome, a cut or
+ * a pair where it fires) made one at a time from a local state, as the
+ * plain routine makes them: a batch of draws would cost more than the
+ * three or so each chromosome takes. */
+class SerialDraws {
+public:
+    explicit SerialDraws(uint32_t state) : state_(state) {}
+    uint32_t Next() {
+        state_ = state_ * kRandomMultiplier + kRandomIncrement;
+        return (state_ >> 16) & 0x7FFFu;
+    }
+    uint32_t Index(uint32_t n) { return (n * Next()) >> 15; }
+    void DistinctPair(uint32_t n, uint32_t *a, uint32_t *b) {
+        *a = Index(n);
+        do *b = Index(n);
+        while (*b == *a);
+    }
+    uint32_t State() const { return state_; }
+
+private:
+    uint32_t state_;
+};
+
+/* The enum crossover on serial draws.  A chromosome the crossover does not
+ * fire for keeps what the slot holds, or with FromOccupant takes the
+ * occupant's symbols, offspring k's in the current block (one that fires
+ * is written whole either way), so the slot need not have been copied.
+ * The mapped crossover moves the symbols in the slot itself (B copied
+ * there, A's segment read in place) where the position table serves, and
+ * through local buffers for the vector search otherwise. */
 template <bool FromOccupant>
 static void CrossEnumsWith(const BreedContext &ctx, uint32_t k, uint32_t a, uint32_t b) {
     const PopulationView &v = ctx.view;
     const int32_t limit = ctx.settings.enumCrossover.limit;
     const bool mapped = ctx.settings.mappedEnumCrossover;
-    fast::DrawReader draws(fast::ActivePath(), randomState);
-    /* Room past the length: the vector search reads whole groups of 8,
-     * whose symbols past the length (set to zero here) it ignores. */
-    uint16_t sa[kEnumBufferSymbols8], sc[kEnumBufferSymbols8];
+    SerialDraws draws(randomState);
     for (uint32_t e = 0; e < ctx.record->enumCount; ++e) {
         const EnumDescriptor &d = v.curEnums[e];
         const uint32_t n = d.length, bytes = 2u * n;
         unsigned char *out = v.nextBase + d.dataOffset + k * bytes;
         if ((int32_t)draws.Next() > limit) {
-            if (FromOccupant) std::memcpy(out, v.curBase + d.dataOffset + k * bytes, bytes);
+            if (FromOccupant) CopySymbols(out, v.curBase + d.dataOffset + k * bytes, n);
             continue;
         }
         const unsigned char *pa = v.curBase + d.dataOffset + a * bytes;
         const unsigned char *pb = v.curBase + d.dataOffset + b * bytes;
         if (!mapped) {
             const uint32_t cut = draws.Index(n - 1);
-            std::memcpy(out, pa, 2u * (cut + 1));
-            std::memcpy(out + 2u * (cut + 1), pb + 2u * (cut + 1), 2u * (n - cut - 1));
+            CopySymbols(out, pa, cut + 1);
+            CopySymbols(out + 2u * (cut + 1), pb + 2u * (cut + 1), n - cut - 1);
             continue;
         }
-        std::memcpy(sc, pb, bytes);
-        std::memset(sc + n, 0, 2u * (kEnumBufferSymbols8 - n < 8 ? kEnumBufferSymbols8 - n : 8));
+        CopySymbols(out, pb, n);
         uint32_t i, j;
         draws.DistinctPair(n, &i, &j);
         OrderSegment(&i, &j);
-        /* Only A's segment is read. */
+        if (MapSegmentTable(pa, out, n, i, j)) continue;
+        /* Room past the length: the vector search reads whole groups of 8,
+         * whose symbols past the length (set to zero here) it ignores.
+         * Only A's segment is read. */
+        uint16_t sa[kEnumBufferSymbols8], sc[kEnumBufferSymbols8];
+        std::memcpy(sc, out, bytes);
+        std::memset(sc + n, 0, 2u * (kEnumBufferSymbols8 - n < 8 ? kEnumBufferSymbols8 - n : 8));
         std::memcpy(sa + i, pa + 2u * i, 2u * (j - i + 1));
-        MapSegmentFast(sa, sc, n, i, j);
+        MapSegmentSearch(sa, sc, n, i, j);
         std::memcpy(out, sc, bytes);
     }
     SeedRandom(draws.State());
