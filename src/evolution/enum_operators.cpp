@@ -19,7 +19,8 @@
  * Each routine has a fast twin (...Fast, after the plain ones) with the
  * same draws in the same order and the firing tests as integer compares
  * against the settings' limits: the crossover's few draws one at a time
- * from a local state, the mutation's from a DrawReader.  The fast mapped
+ * from a local state, the mutation's runs of trials that do not fire
+ * skipped in registers (fast_enum.h).  The fast mapped
  * crossover moves the symbols in the offspring's slot itself, B copied
  * there and A's segment read in place, looking each symbol's position up
  * in a table while the child's symbols are distinct and small (every
@@ -41,6 +42,7 @@
 #include "limits.h"
 #include "evolution/breeding.h"
 #include "random/random.h"
+#include "evolution/fast_enum.h"
 #include "random/random_batch.h"
 
 namespace tesmo {
@@ -363,30 +365,36 @@ void CrossEnumsFromOccupantFast(const BreedContext &ctx, uint32_t k, uint32_t a,
     CrossEnumsWith<true>(ctx, k, a, b);
 }
 
+/* The mutation: the trials that do not fire skipped by FirstFiring, a
+ * group of draws at a time without storing them, each fired one's pair
+ * drawn one at a time. */
 void MutateEnumChromosomesFast(const BreedContext &ctx, uint32_t k) {
     const PopulationView &v = ctx.view;
     const int32_t limit = ctx.settings.enumMutation.limit;
-    fast::DrawReader draws(fast::ActivePath(), randomState);
+    const fast::Path path = fast::ActivePath();
+    uint32_t state = randomState;
     for (uint32_t e = 0; e < ctx.record->enumCount; ++e) {
         const EnumDescriptor &d = v.curEnums[e];
         const uint32_t n = d.length, bytes = 2u * n;
         unsigned char *slot = v.nextBase + d.dataOffset + k * bytes;
-        for (uint32_t trial = 0; trial < n; ++trial) {
-            /* The trials that do not fire, a group of draws at a time. */
-            trial += draws.SkipToFiring(limit, n - trial);
-            if (trial == n) break;
+        for (uint32_t trial = 0; trial < n;) {
+            const uint32_t skipped = fast::FirstFiring(path, state, n - trial, limit);
+            if (skipped == n - trial) {
+                state = AdvanceState(state, skipped);
+                break;
+            }
+            trial += skipped + 1;
+            SerialDraws pair(AdvanceState(state, skipped + 1));
             uint32_t x, y;
-            draws.DistinctPair(n, &x, &y);
-            /* Few trials fire: swap in the column itself, a symbol at a
-             * time through memcpy (the column may start at an odd byte). */
-            uint16_t sx, sy;
-            std::memcpy(&sx, slot + 2 * x, 2);
-            std::memcpy(&sy, slot + 2 * y, 2);
-            std::memcpy(slot + 2 * x, &sy, 2);
-            std::memcpy(slot + 2 * y, &sx, 2);
+            pair.DistinctPair(n, &x, &y);
+            state = pair.State();
+            /* Few trials fire: swap in the column itself. */
+            const uint16_t sx = SymbolAt(slot, x), sy = SymbolAt(slot, y);
+            PutSymbol(slot, x, sy);
+            PutSymbol(slot, y, sx);
         }
     }
-    SeedRandom(draws.State());
+    SeedRandom(state);
 }
 
 } // namespace tesmo

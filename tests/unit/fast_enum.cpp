@@ -11,13 +11,16 @@
  * block and the generator state after it must be identical.
  *
  * The segment comes from the draws, so each case starts from a generator
- * state found to give the segment it wants.
+ * state found to give the segment it wants.  The kernel of the fast
+ * mutation, the first firing trial of a run, is held against the serial
+ * draws on its own, for limits on every edge and runs around its groups.
  */
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
 #include "check.h"
+#include "evolution/fast_enum.h"
 #include "limits.h"
 #include "random/random.h"
 #include "unit/breeding_fixture.h"
@@ -142,6 +145,34 @@ TEST_CASE(fast_enum_twins_on_lengths_segments_offsets_and_symbol_sets) {
                 }
             }
     CHECK(cases > 0);
+    CHECK_EQ(mismatches, 0);
+}
+
+TEST_CASE(first_firing_trial_on_every_path_equals_the_serial_draws) {
+    const uint32_t seed = 212;
+    CHECK_SEED(seed);
+    Rng rng(seed, 12);
+    const int32_t kLimits[] = {-1, 0, 1, 327, 16383, 32766, 32767};
+    const uint32_t kCounts[] = {1, 7, 8, 9, 31, 32, 33, 100, 129, kMaxEnumLength};
+    int mismatches = 0;
+    for (int32_t limit : kLimits)
+        for (uint32_t count : kCounts)
+            for (int t = 0; t < 40; ++t) {
+                const uint32_t state = rng.Next() * 65537u + rng.Next();
+                uint32_t s = state, expected = count;
+                for (uint32_t q = 0; q < count; ++q) {
+                    s = s * kRandomMultiplier + kRandomIncrement;
+                    if ((int32_t)((s >> 16) & 0x7FFFu) <= limit) {
+                        expected = q;
+                        break;
+                    }
+                }
+                std::vector<uint32_t> got = {fast::FirstFiringPortable(state, count, limit)};
+                for (Path path : FastPaths()) got.push_back(fast::FirstFiring(path, state, count, limit));
+                for (uint32_t g : got)
+                    if (g != expected && mismatches++ < 10)
+                        std::printf("  limit %d, count %u: %u, not %u\n", limit, count, g, expected);
+            }
     CHECK_EQ(mismatches, 0);
 }
 
