@@ -144,15 +144,22 @@ static inline void CopySymbols(unsigned char *d, const unsigned char *s, uint32_
 #endif
 }
 
-/* The OR of count symbols at s: an upper bound of every one of them. */
-static inline uint32_t OrOfSymbols(const unsigned char *s, uint32_t count) {
+/* The OR of count symbols at s: an upper bound of every one of them.
+ * With Copy they are copied to d on the way (no overlap, or d == s). */
+template <bool Copy>
+static inline uint32_t OrOfSymbols(unsigned char *d, const unsigned char *s, uint32_t count) {
 #if defined(__SSE2__)
     if (count >= 8) {
         /* Groups of 8, the last one ending at the end (symbols ORed twice
          * change nothing). */
-        __m128i t = _mm_loadu_si128((const __m128i *)(s + 2u * (count - 8)));
-        for (uint32_t k = 0; k + 8 < count; k += 8)
-            t = _mm_or_si128(t, _mm_loadu_si128((const __m128i *)(s + 2u * k)));
+        const __m128i last = _mm_loadu_si128((const __m128i *)(s + 2u * (count - 8)));
+        __m128i t = last;
+        for (uint32_t k = 0; k + 8 < count; k += 8) {
+            const __m128i x = _mm_loadu_si128((const __m128i *)(s + 2u * k));
+            if (Copy) _mm_storeu_si128((__m128i *)(d + 2u * k), x);
+            t = _mm_or_si128(t, x);
+        }
+        if (Copy) _mm_storeu_si128((__m128i *)(d + 2u * (count - 8)), last);
         t = _mm_or_si128(t, _mm_srli_si128(t, 8));
         t = _mm_or_si128(t, _mm_srli_si128(t, 4));
         t = _mm_or_si128(t, _mm_srli_si128(t, 2));
@@ -160,7 +167,11 @@ static inline uint32_t OrOfSymbols(const unsigned char *s, uint32_t count) {
     }
 #endif
     uint32_t t = 0;
-    for (uint32_t k = 0; k < count; ++k) t |= SymbolAt(s, k);
+    for (uint32_t k = 0; k < count; ++k) {
+        const uint16_t v = SymbolAt(s, k);
+        if (Copy) PutSymbol(d, k, v);
+        t |= v;
+    }
     return t;
 }
 
@@ -197,18 +208,19 @@ static inline uint32_t PositionsHeld(const uint16_t *at, uint32_t entries) {
 #endif
 }
 
-/* MapSegment in place, on a column c (n symbols, any byte offset) holding
- * B, with A's symbols read at a + 2p for p in i..j only: the position of
- * each symbol of c is looked up in a table instead of searched for.  The
- * table holds one position per symbol, so it serves while c's symbols are
+/* MapSegment on a column c (n symbols, any byte offset) that it first
+ * fills with B's symbols from b (apart from c, or c itself), with A's
+ * symbols read at a + 2p for p in i..j only: the position of each symbol
+ * of c is looked up in a table instead of searched for.  The table holds one position per symbol, so it serves while c's symbols are
  * distinct (then "the first position holding v" is the only one) and
  * small enough to index it, which every permutation of up to
  * kMapTableSymbols values is; the moves keep c distinct (a symbol written
  * in place replaces the only copy of the old one).  Distinct exactly when
  * the table, filled with the last position of each symbol, holds n
- * positions.  Returns false, c unchanged, where the table does not serve. */
-static bool MapSegmentTable(const unsigned char *a, unsigned char *c, uint32_t n, uint32_t i, uint32_t j) {
-    const uint32_t top = OrOfSymbols(c, n) | OrOfSymbols(a + 2u * i, j - i + 1);
+ * positions.  Returns false, c holding B, where the table does not serve. */
+static bool MapSegmentTable(const unsigned char *a, const unsigned char *b, unsigned char *c, uint32_t n,
+                            uint32_t i, uint32_t j) {
+    const uint32_t top = OrOfSymbols<true>(c, b, n) | OrOfSymbols<false>(nullptr, a + 2u * i, j - i + 1);
     if (top >= kMapTableSymbols) return false;
     const uint32_t entries = (top + 8) & ~7u;
     uint16_t at[kMapTableSymbols];
@@ -217,19 +229,42 @@ static bool MapSegmentTable(const unsigned char *a, unsigned char *c, uint32_t n
     for (; q + 4 <= n; q += 4) {
         /* Four symbols a load. */
         uint64_t w;
-        std::memcpy(&w, c + 2u * q, 8);
+        std::memcpy(&w, b + 2u * q, 8);
         at[w & 0xFFFFu] = (uint16_t)q;
         at[(w >> 16) & 0xFFFFu] = (uint16_t)(q + 1);
         at[(w >> 32) & 0xFFFFu] = (uint16_t)(q + 2);
         at[w >> 48] = (uint16_t)(q + 3);
     }
-    for (; q < n; ++q) at[SymbolAt(c, q)] = (uint16_t)q;
+    for (; q < n; ++q) at[SymbolAt(b, q)] = (uint16_t)q;
     if (PositionsHeld(at, entries) != n) return false;
     /* v moves in at p; the old symbol moves to v's place, or is gone when
      * v was absent (its entry then says absent too, and its store lands in
-     * a spare). */
+     * a spare).  Two positions a round: the second one's symbol and entry
+     * are read before the first one's moves and corrected for them in
+     * registers, so a round waits once on the stores before it, not
+     * twice (each position's reads would wait on the moves before). */
     unsigned char spare[2];
-    for (uint32_t p = i; p <= j; ++p) {
+    uint32_t p = i;
+    for (; p < j; p += 2) {
+        const uint16_t v1 = SymbolAt(a, p), v2 = SymbolAt(a, p + 1);
+        const uint16_t old1 = SymbolAt(c, p), held2 = SymbolAt(c, p + 1);
+        const uint16_t from1 = at[v1], at2 = at[v2];
+        /* The first move: old1 to from1, v1 to p. */
+        unsigned char *to1 = from1 != kAbsent ? c + 2u * from1 : spare;
+        at[old1] = from1;
+        std::memcpy(to1, &old1, 2);
+        PutSymbol(c, p, v1);
+        at[v1] = (uint16_t)p;
+        /* What the second position reads after it. */
+        const uint16_t old2 = from1 == p + 1 ? old1 : held2;
+        const uint16_t from2 = v2 == v1 ? (uint16_t)p : v2 == old1 ? from1 : at2;
+        unsigned char *to2 = from2 != kAbsent ? c + 2u * from2 : spare;
+        at[old2] = from2;
+        std::memcpy(to2, &old2, 2);
+        PutSymbol(c, p + 1, v2);
+        at[v2] = (uint16_t)(p + 1);
+    }
+    if (p == j) {
         const uint16_t v = SymbolAt(a, p), old = SymbolAt(c, p);
         const uint16_t from = at[v];
         unsigned char *to = from != kAbsent ? c + 2u * from : spare;
@@ -278,7 +313,7 @@ static void MapSegmentSearch(const uint16_t *a, uint16_t *c, uint32_t n, uint32_
 
 /* The position table where it serves, otherwise the vector search. */
 void MapSegmentFast(const uint16_t *a, uint16_t *c, uint32_t n, uint32_t i, uint32_t j) {
-    if (!MapSegmentTable((const unsigned char *)a, (unsigned char *)c, n, i, j))
+    if (!MapSegmentTable((const unsigned char *)a, (const unsigned char *)c, (unsigned char *)c, n, i, j))
         MapSegmentSearch(a, c, n, i, j);
 }
 
@@ -334,11 +369,10 @@ static void CrossEnumsWith(const BreedContext &ctx, uint32_t k, uint32_t a, uint
             CopySymbols(out + 2u * (cut + 1), pb + 2u * (cut + 1), n - cut - 1);
             continue;
         }
-        CopySymbols(out, pb, n);
         uint32_t i, j;
         draws.DistinctPair(n, &i, &j);
         OrderSegment(&i, &j);
-        if (MapSegmentTable(pa, out, n, i, j)) continue;
+        if (MapSegmentTable(pa, pb, out, n, i, j)) continue;
         /* Room past the length: the vector search reads whole groups of 8,
          * whose symbols past the length (set to zero here) it ignores.
          * Only A's segment is read. */
@@ -365,6 +399,14 @@ void CrossEnumsFromOccupantFast(const BreedContext &ctx, uint32_t k, uint32_t a,
     CrossEnumsWith<true>(ctx, k, a, b);
 }
 
+/* The state k draws after state: AdvanceState without its branch per bit
+ * of k, whose pattern changes from call to call; k up to a chromosome's
+ * length takes a few steps of 64. */
+static inline uint32_t StateAfter(uint32_t state, uint32_t k) {
+    for (; k > 64; k -= 64) state = kJumps.small[64].Apply(state);
+    return kJumps.small[k].Apply(state);
+}
+
 /* The mutation: the trials that do not fire skipped by FirstFiring, a
  * group of draws at a time without storing them, each fired one's pair
  * drawn one at a time. */
@@ -380,11 +422,11 @@ void MutateEnumChromosomesFast(const BreedContext &ctx, uint32_t k) {
         for (uint32_t trial = 0; trial < n;) {
             const uint32_t skipped = fast::FirstFiring(path, state, n - trial, limit);
             if (skipped == n - trial) {
-                state = AdvanceState(state, skipped);
+                state = StateAfter(state, skipped);
                 break;
             }
             trial += skipped + 1;
-            SerialDraws pair(AdvanceState(state, skipped + 1));
+            SerialDraws pair(StateAfter(state, skipped + 1));
             uint32_t x, y;
             pair.DistinctPair(n, &x, &y);
             state = pair.State();
