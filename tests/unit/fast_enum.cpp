@@ -5,10 +5,12 @@
  * chromosome, one position wide and the whole of it, columns at an odd and
  * an even byte offset, and symbol sets for each of its ways: tours (the
  * position table), distinct symbols some of which the other parent lacks
- * (the table, a symbol written in place), repeats and symbols past the
- * table's end (the vector search).  Each case runs from the plain table
- * and from the fast one on every path this machine can run: the next
- * block and the generator state after it must be identical.
+ * (the table, a symbol written in place), repeats in the first parent
+ * only (the table, a repeated symbol found where the first one put it),
+ * repeats and symbols past the table's end (the vector search).  Each
+ * case runs from the plain table and from the fast one on every path this
+ * machine can run: the next block and the generator state after it must
+ * be identical.
  *
  * The segment comes from the draws, so each case starts from a generator
  * state found to give the segment it wants.  The kernel of the fast
@@ -50,18 +52,21 @@ uint32_t StateForSegment(uint32_t n, uint32_t lo, uint32_t hi) {
     }
 }
 
-enum class Symbols { Tour, Partial, Repeats, PastTable };
+enum class Symbols { Tour, Partial, Repeats, RepeatsInA, PastTable };
 
 /* Individual i's symbols: a permutation (of 0..n-1, or of n of n + 3
  * values, or of values from just below the table's end), or values with
- * repeats. */
-void FillSymbols(Rng &rng, Symbols kind, uint32_t n, uint16_t *s) {
+ * repeats; with RepeatsInA a permutation whose symbols individual 1 (the
+ * first parent) repeats at neighbouring positions, here and there. */
+void FillSymbols(Rng &rng, Symbols kind, uint32_t n, int16_t individual, uint16_t *s) {
     const uint32_t range = kind == Symbols::Partial ? n + 3 : n;
     const uint32_t base = kind == Symbols::PastTable ? kMapTableSymbols - n / 2 : 0;
     std::vector<uint16_t> all(range);
     for (uint32_t v = 0; v < range; ++v) all[v] = (uint16_t)(base + v);
     for (uint32_t v = range; v-- > 1;) std::swap(all[v], all[rng.Below(v + 1)]);
     for (uint32_t q = 0; q < n; ++q) s[q] = kind == Symbols::Repeats ? (uint16_t)rng.Below(3) : all[q];
+    if (kind == Symbols::RepeatsInA && individual == 1)
+        for (uint32_t q = 0; q + 1 < n; q += 1 + rng.Below(4)) s[q + 1] = s[q];
 }
 
 using Cross = void (*)(const BreedContext &, uint32_t, uint32_t, uint32_t);
@@ -84,7 +89,8 @@ TEST_CASE(fast_enum_twins_on_lengths_segments_offsets_and_symbol_sets) {
     Rng rng(seed, 11);
     int mismatches = 0, cases = 0;
     const uint32_t kLengths[] = {2, 3, 4, 7, 8, 9, 15, 16, 17, 100, kMaxEnumLength};
-    const Symbols kSets[] = {Symbols::Tour, Symbols::Partial, Symbols::Repeats, Symbols::PastTable};
+    const Symbols kSets[] = {Symbols::Tour, Symbols::Partial, Symbols::Repeats, Symbols::RepeatsInA,
+                             Symbols::PastTable};
     for (uint32_t n : kLengths)
         for (Symbols set : kSets)
             for (int odd = 0; odd < 2; ++odd) {
@@ -96,7 +102,7 @@ TEST_CASE(fast_enum_twins_on_lengths_segments_offsets_and_symbol_sets) {
                 PopulationRecord &rec = CurrentRecord(fx.p);
                 for (int16_t i = 0; i < 7; ++i) {
                     uint16_t s[kMaxEnumLength];
-                    FillSymbols(rng, set, n, s);
+                    FillSymbols(rng, set, n, i, s);
                     int16_t e = 0;
                     CHECK_EQ(PutEnumChromosome(&fx.p, &i, &e, s), StatusOk);
                 }
