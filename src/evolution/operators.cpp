@@ -17,11 +17,15 @@
  * Each routine has a fast twin (...Fast, after the plain ones) that makes
  * the same draws and writes the same codes from batched draws
  * (random_batch.h, fast_breeding.h): mutation as one stream of firing bits
- * XORed over the codes, crossover from a DrawReader or, for pools, with the
- * firing/cut chain solved 64 draws at a time.  The plain routines are the
- * oracle the fast ones are tested against, and the path that a forced
- * Plain (ForcePath) runs.  The workloads that shaped the twins: a pool of
- * 1000 16-bit elements at N = 2000, and 120 mixed scalar chromosomes.
+ * XORed over the codes, the scalar crossover from a batch of raw draws
+ * read in place, the pools' with the firing/cut chain solved 64 draws at
+ * a time.  The plain routines are the oracle the fast ones are tested
+ * against, and the path that a forced Plain (ForcePath) runs.  The
+ * workloads that shaped the twins: a pool of 1000 16-bit elements at
+ * N = 2000, and 120 mixed scalar chromosomes, whose twins cost what their
+ * instructions per chromosome cost (some 65 for the crossover, 30 for the
+ * mutation, before each code's width became a type and the batch's
+ * position a local: 45 and 20).
  */
 #include <cstring>
 
@@ -135,60 +139,57 @@ void MutatePools(const BreedContext &ctx, uint32_t k) {
 
 namespace {
 
-/* Raw draws from batches of the path's kernel, read in place: Ahead(n)
- * makes the next n draws (n <= kMargin) contiguous, Skip uses them.  A
- * firing draw and the cut after it are read together and the position
- * moves by one or two, so the random firing test is no branch. */
-class DrawWindow {
-public:
-    DrawWindow(fast::Path path, uint32_t state) : path_(path), base_(state), next_(0), size_(0) {}
-    const uint16_t *Ahead(uint32_t n) {
-        if (size_ - next_ < n) Slide();
-        return buffer_ + next_;
-    }
-    void Skip(uint32_t n) { next_ += n; }
-    uint32_t Next() {
-        const uint32_t r = *Ahead(1);
-        Skip(1);
-        return r;
-    }
-    uint32_t State() const { return AdvanceState(base_, next_); }
-
-private:
-    static constexpr uint32_t kBatch = 256, kMargin = 32;
-    /* The draws not yet used to the front, a batch after them. */
-    void Slide() {
-        const uint32_t left = size_ - next_;
-        base_ = AdvanceState(base_, next_);
-        std::memmove(buffer_, buffer_ + next_, 2u * left);
-        fast::RawDraws(path_, AdvanceState(base_, left), buffer_ + left, kBatch);
-        next_ = 0;
-        size_ = left + kBatch;
-    }
-    fast::Path path_;
-    uint32_t base_; /* state before buffer_[0] */
-    uint32_t next_, size_;
-    uint16_t buffer_[kBatch + kMargin];
+/* Raw draws from batches of the path's kernel, read in place, for the
+ * scalar crossover: r is the next draw and end the end of those made, and
+ * every chromosome reads the two it may take (a firing draw and the cut
+ * after it) at r, which moves by one or two, so the random firing test is
+ * no branch.  The batch state is three values the caller keeps in locals,
+ * not an object in memory: every code is stored through a byte pointer,
+ * which could alias an object's fields and so would make each draw a
+ * load, a store and a reload. */
+constexpr uint32_t kDrawBatch = 256, kDrawMargin = 32;
+struct DrawBatch {
+    uint32_t base; /* the state before buffer[0] */
+    const uint16_t *r, *end;
 };
 
-/* A scalar code of a fixed width into slot: where fired (all ones) the
- * mix of ca and cb at the cut, else old's code. */
-template <class Code>
-inline void CrossCode(unsigned char *slot, const unsigned char *old, const unsigned char *ca,
-                      const unsigned char *cb, uint32_t cut, uint32_t fired) {
+/* The draws not yet used (from b.r) to the front of buffer, a batch
+ * after them. */
+DrawBatch Slide(fast::Path path, uint16_t *buffer, DrawBatch b) {
+    const uint32_t used = (uint32_t)(b.r - buffer), left = (uint32_t)(b.end - b.r);
+    const uint32_t base = AdvanceState(b.base, used);
+    std::memmove(buffer, b.r, 2u * left);
+    fast::RawDraws(path, AdvanceState(base, left), buffer + left, kDrawBatch);
+    return DrawBatch{base, buffer, buffer + left + kDrawBatch};
+}
+
+/* A real code of a fixed width, its column at cur and next: where the
+ * firing draw fired (fired all ones) the mix of a's and b's codes at the
+ * cut that cutDraw gives, else the old code (the occupant's, or the
+ * slot's own).  The width is the type's, so the address arithmetic, the
+ * cut shift and the masks are constants. */
+template <class Code, bool FromOccupant>
+inline void CrossCode(const unsigned char *cur, unsigned char *next, uint32_t k, uint32_t a,
+                      uint32_t b, uint32_t cutDraw, uint32_t fired) {
+    constexpr uint32_t bits = 8 * sizeof(Code), full = bits == 32 ? ~0u : (1u << bits) - 1u;
+    unsigned char *slot = next + k * sizeof(Code);
+    const unsigned char *old = FromOccupant ? cur + k * sizeof(Code) : slot;
     Code x, y, o;
-    std::memcpy(&x, ca, sizeof(Code));
-    std::memcpy(&y, cb, sizeof(Code));
+    std::memcpy(&x, cur + a * sizeof(Code), sizeof(Code));
+    std::memcpy(&y, cur + b * sizeof(Code), sizeof(Code));
     std::memcpy(&o, old, sizeof(Code));
-    const uint32_t mixed = MixCodes(x, y, cut, 8 * sizeof(Code));
+    /* The cut is below the width (the draw's top bits), so this is
+     * MixCodes without its test for a cut at the width. */
+    const uint32_t takeB = (full << (cutDraw >> CutShift(sizeof(Code)))) & full;
+    const uint32_t mixed = (x & ~takeB) | (y & takeB);
     const Code v = (Code)(o ^ ((o ^ mixed) & fired));
     std::memcpy(slot, &v, sizeof(Code));
 }
 
 } // namespace
 
-/* The scalar crossover on the window's draws.  An unfired code keeps what
- * the slot holds, or with FromOccupant takes the occupant's code, offspring
+/* The scalar crossover on batched draws.  An unfired code keeps what the
+ * slot holds, or with FromOccupant takes the occupant's code, offspring
  * k's in the current block, so the slot need not have been copied. */
 template <bool FromOccupant>
 static void CrossScalarsWith(const BreedContext &ctx, uint32_t k, uint32_t a, uint32_t b) {
@@ -199,35 +200,44 @@ static void CrossScalarsWith(const BreedContext &ctx, uint32_t k, uint32_t a, ui
     unsigned char *const next = ctx.view.nextBase;
     const uint32_t count = ctx.record->chromosomeCount;
     const int32_t limit = ctx.settings.crossover.limit;
-    DrawWindow draws(fast::ActivePath(), randomState);
+    const fast::Path path = fast::ActivePath();
+    uint16_t buffer[kDrawBatch + kDrawMargin];
+    DrawBatch draws{randomState, buffer, buffer};
     for (uint32_t c = 0; c < count; ++c) {
         const ChromosomeDescriptor &d = chromosomes[c];
-        const uint32_t w = CodeBytes(d.resolution);
-        const unsigned char *column = cur + d.dataOffset;
-        unsigned char *slot = next + d.dataOffset + k * w;
-        const unsigned char *old = FromOccupant ? column + k * w : slot;
+        const int32_t resolution = d.resolution;
+        const uint32_t offset = (uint32_t)d.dataOffset;
+        if (draws.end - draws.r < 2) draws = Slide(path, buffer, draws);
         if (d.isInteger) {
-            /* Retries draw as many cuts as the codes need: one draw at a
-             * time. */
-            if ((int32_t)draws.Next() > limit) {
-                if (FromOccupant) StoreCode(slot, w, LoadCode(old, w));
+            /* Every integer chromosome has 16-bit codes.  Its retries
+             * draw as many cuts as the codes need: one draw at a time. */
+            TESMO_ASSERT(resolution == Resolution16);
+            unsigned char *slot = next + offset + 2 * k;
+            if ((int32_t)*draws.r++ > limit) {
+                if (FromOccupant) std::memcpy(slot, cur + offset + 2 * k, 2);
                 continue;
             }
-            const uint32_t ca = LoadCode(column + a * w, w), cb = LoadCode(column + b * w, w);
-            StoreCode(slot, w, CrossIntegerWith([&draws] { return draws.Next(); }, ca, cb, d));
+            const uint32_t ca = LoadCode(cur + offset + 2 * a, 2), cb = LoadCode(cur + offset + 2 * b, 2);
+            auto draw = [&draws, &buffer, path]() -> uint32_t {
+                if (draws.r == draws.end) draws = Slide(path, buffer, draws);
+                return *draws.r++;
+            };
+            StoreCode(slot, 2, CrossIntegerWith(draw, ca, cb, d));
             continue;
         }
         /* The firing draw and, when it fires, the cut after it
-         * (BitPositionDraw from the window). */
-        const uint16_t *r = draws.Ahead(2);
-        const uint32_t fires = (int32_t)r[0] <= limit ? 1u : 0u;
-        draws.Skip(1 + fires);
-        const uint32_t cut = (uint32_t)r[1] >> CutShift(w), fired = 0u - fires;
-        if (w == 1) CrossCode<uint8_t>(slot, old, column + a, column + b, cut, fired);
-        else if (w == 2) CrossCode<uint16_t>(slot, old, column + 2 * a, column + 2 * b, cut, fired);
-        else CrossCode<uint32_t>(slot, old, column + 4 * a, column + 4 * b, cut, fired);
+         * (BitPositionDraw from the batch). */
+        const uint32_t fires = (int32_t)draws.r[0] <= limit ? 1u : 0u;
+        const uint32_t cutDraw = draws.r[1], fired = 0u - fires;
+        draws.r += 1 + fires;
+        if (resolution == Resolution8)
+            CrossCode<uint8_t, FromOccupant>(cur + offset, next + offset, k, a, b, cutDraw, fired);
+        else if (resolution == Resolution16)
+            CrossCode<uint16_t, FromOccupant>(cur + offset, next + offset, k, a, b, cutDraw, fired);
+        else
+            CrossCode<uint32_t, FromOccupant>(cur + offset, next + offset, k, a, b, cutDraw, fired);
     }
-    SeedRandom(draws.State());
+    SeedRandom(AdvanceState(draws.base, (uint32_t)(draws.r - buffer)));
 }
 
 void CrossChromosomesFast(const BreedContext &ctx, uint32_t k, uint32_t a, uint32_t b) {
@@ -243,6 +253,42 @@ void CrossScalarsFromOccupantFast(const BreedContext &ctx, uint32_t k, uint32_t 
     CrossScalarsWith<true>(ctx, k, a, b);
 }
 
+/* A real code of a fixed width at slot XOR its bytes of the flips. */
+template <class Code>
+static inline void FlipCode(unsigned char *slot, const unsigned char *flips) {
+    Code x, f;
+    std::memcpy(&x, slot, sizeof(Code));
+    std::memcpy(&f, flips, sizeof(Code));
+    x = (Code)(x ^ f);
+    std::memcpy(slot, &x, sizeof(Code));
+}
+
+/* Chromosomes c .. end - 1 of individual k, whose firing bits start at
+ * flips: XOR, folded for an integer chromosome. */
+static void FlipScalars(const ChromosomeDescriptor *chromosomes, uint32_t c, uint32_t end,
+                            unsigned char *next, uint32_t k, const unsigned char *flips) {
+    uint32_t at = 0;
+    for (; c < end; ++c) {
+        const ChromosomeDescriptor &d = chromosomes[c];
+        unsigned char *column = next + (uint32_t)d.dataOffset;
+        if (d.isInteger) {
+            unsigned char *slot = column + 2 * k;
+            uint32_t code = LoadCode(slot, 2) ^ LoadCode(flips + at, 2);
+            StoreCode(slot, 2, FoldIntegerCode(code, d));
+            at += 2;
+        } else if (d.resolution == Resolution8) {
+            FlipCode<uint8_t>(column + k, flips + at);
+            at += 1;
+        } else if (d.resolution == Resolution16) {
+            FlipCode<uint16_t>(column + 2 * k, flips + at);
+            at += 2;
+        } else {
+            FlipCode<uint32_t>(column + 4 * k, flips + at);
+            at += 4;
+        }
+    }
+}
+
 void MutateChromosomesFast(const BreedContext &ctx, uint32_t k) {
     /* Locals, not the context, as in the crossover. */
     const ChromosomeDescriptor *const chromosomes = ctx.view.curChromosomes;
@@ -251,48 +297,27 @@ void MutateChromosomesFast(const BreedContext &ctx, uint32_t k) {
     const int32_t limit = ctx.settings.mutation.limit;
     const fast::Path path = fast::ActivePath();
     /* The chromosomes' codes are one bit stream, chromosome 0 first, in
-     * whole bytes: the firing bits are made a buffer at a time and each
-     * code takes its bytes of them. */
-    uint32_t toDraw = ctx.chromosomeBytes;
-    constexpr uint32_t kBuffer = 512;
+     * whole bytes: the firing bits are made a buffer at a time (at once
+     * for up to kBuffer bytes of codes) and each code takes its bytes of
+     * them. */
+    constexpr uint32_t kBuffer = 2048;
     unsigned char flips[kBuffer];
-    uint32_t have = 0, at = 0;
     uint32_t state = randomState;
-    for (uint32_t c = 0; c < count; ++c) {
-        const ChromosomeDescriptor &d = chromosomes[c];
-        const uint32_t w = CodeBytes(d.resolution);
-        if (at + w > have) {
-            std::memmove(flips, flips + at, have - at);
-            have -= at;
-            at = 0;
-            uint32_t take = kBuffer - have;
-            if (take > toDraw) take = toDraw;
-            std::memset(flips + have, 0, take);
-            state = fast::FlipBits(path, flips + have, take, limit, state);
-            have += take;
-            toDraw -= take;
-        }
-        unsigned char *slot = next + d.dataOffset + k * w;
-        if (d.isInteger) {
-            uint32_t code = LoadCode(slot, w) ^ LoadCode(flips + at, w);
-            code = FoldIntegerCode(code, d);
-            StoreCode(slot, w, code);
-        } else if (w == 1) {
-            *slot ^= flips[at];
-        } else if (w == 2) {
-            uint16_t x, f;
-            std::memcpy(&x, slot, 2);
-            std::memcpy(&f, flips + at, 2);
-            x ^= f;
-            std::memcpy(slot, &x, 2);
-        } else {
-            uint32_t x, f;
-            std::memcpy(&x, slot, 4);
-            std::memcpy(&f, flips + at, 4);
-            x ^= f;
-            std::memcpy(slot, &x, 4);
-        }
-        at += w;
+    if (ctx.chromosomeBytes <= kBuffer) {
+        std::memset(flips, 0, ctx.chromosomeBytes);
+        state = fast::FlipBits(path, flips, ctx.chromosomeBytes, limit, state);
+        FlipScalars(chromosomes, 0, count, next, k, flips);
+        SeedRandom(state);
+        return;
+    }
+    for (uint32_t c = 0; c < count;) {
+        /* The chromosomes whose codes fit the buffer. */
+        uint32_t end = c, bytes = 0;
+        while (end < count && bytes + 4 <= kBuffer) bytes += CodeBytes(chromosomes[end++].resolution);
+        std::memset(flips, 0, bytes);
+        state = fast::FlipBits(path, flips, bytes, limit, state);
+        FlipScalars(chromosomes, c, end, next, k, flips);
+        c = end;
     }
     SeedRandom(state);
 }
