@@ -33,9 +33,9 @@ struct Scenario {
 
 /* wideScalars > 0 declares that many scalar chromosomes, of widths 4, 1
  * and 2 bytes in turn with every fifth an integer, in place of a random
- * few: more than 512 bytes of scalar codes, so the fast mutation refills
- * its buffer of firing bits, carrying over the bytes a wider code did not
- * fit in. */
+ * few: hundreds of bytes of scalar codes, whose crossover runs past a
+ * batch of draws, and beyond 2048 bytes, whose mutation makes its firing
+ * bits in turns. */
 Scenario Build(uint32_t seed, int16_t population, int16_t wideScalars = 0) {
     Rng rng(seed, 3);
     Scenario s;
@@ -205,9 +205,9 @@ TEST_CASE(generations_on_every_path_equal_the_plain_ones) {
 }
 
 TEST_CASE(wide_scalar_genomes_on_every_path_equal_the_plain_ones) {
-    /* 568 and 680 bytes of codes; in both a 4-byte code starts at byte
-     * 510 and straddles the end of the first buffer. */
-    const struct { uint32_t seed; int16_t scalars; } cases[] = {{400, 250}, {401, 300}, {402, 300}};
+    /* 568, 680 and 2155 bytes of codes (the last: two turns of the
+     * mutation's firing bits). */
+    const struct { uint32_t seed; int16_t scalars; } cases[] = {{400, 250}, {401, 300}, {402, 950}};
     for (const auto &c : cases) {
         std::vector<uint64_t> plain = Run(c.seed, Path::Plain, c.scalars);
         for (Path path : FastPaths())
