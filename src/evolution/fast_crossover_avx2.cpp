@@ -350,9 +350,12 @@ TESMO_AVX2_TARGET inline __m128i MoveBytes(__m128i x, int s) {
  * compaction's stores, which the CPU cannot forward). */
 struct ElementBytes {
     __m128i low, high;
+    bool wide; /* more than 16: high is in use */
     /* The 16 bytes from element at on. */
     TESMO_AVX2_TARGET __m128i From(uint32_t at) const {
-        return _mm_or_si128(MoveBytes(low, -(int)at), MoveBytes(high, 16 - (int)at));
+        if (at == 0) return low;
+        const __m128i moved = MoveBytes(low, -(int)at);
+        return wide ? _mm_or_si128(moved, MoveBytes(high, 16 - (int)at)) : moved;
     }
 };
 
@@ -414,7 +417,7 @@ TESMO_AVX2_TARGET uint32_t CrossShortDrawsAvx2(unsigned char *child, const unsig
      * where the elements before it end.  As many eights as the run may
      * take draws, not as it does: a count the branch predicts; the bytes
      * past the count-th are not mixed, and past 32 are moved out. */
-    ElementBytes e{_mm_setzero_si128(), _mm_setzero_si128()};
+    ElementBytes e{_mm_setzero_si128(), _mm_setzero_si128(), count > 16};
     int pending = 0;
     for (uint32_t q = 0; q < (2 * count + 7) / 8; ++q) {
         const __m128i x = (q / 2) % 2 == 0 ? _mm256_castsi256_si128(bytes[q / 4])
@@ -424,8 +427,12 @@ TESMO_AVX2_TARGET uint32_t CrossShortDrawsAvx2(unsigned char *child, const unsig
         const __m128i packed = _mm_move_epi64(
             _mm_shuffle_epi8(eight, _mm_loadl_epi64((const __m128i *)kCompact.index[mask])));
         const int at = pending < 32 ? pending : 32;
-        e.low = _mm_or_si128(e.low, MoveBytes(packed, at < 16 ? at : 16));
-        e.high = _mm_or_si128(e.high, MoveBytes(packed, at - 16));
+        if (q == 0) {
+            e.low = packed;
+        } else {
+            e.low = _mm_or_si128(e.low, MoveBytes(packed, at < 16 ? at : 16));
+            if (e.wide) e.high = _mm_or_si128(e.high, MoveBytes(packed, at - 16));
+        }
         pending += kCompact.count[mask];
     }
     if (codeBytes == 2) MixShort<uint16_t, 8, MixEight16>(child, old, a, b, e, count);
