@@ -221,6 +221,18 @@ TEST_CASE(firing_bits_on_every_path) {
             CHECK_EQ(ea, eb);
             CHECK(a == b);
             CHECK_EQ(eb, Serial(s, 8 * bytes));
+#if TESMO_AVX2_PATH
+            /* The same flips from raw draws in a buffer (short pools'
+             * stream), into a run of exactly its bytes. */
+            if (path == Path::Avx2 && t < 100) {
+                std::vector<uint16_t> raw(8 * bytes + 64);
+                fast::RawDraws(Path::Portable, s, raw.data(), (uint32_t)raw.size() / 32 * 32);
+                std::vector<unsigned char> run(a.begin() + at, a.begin() + at + bytes), flipped(run);
+                FlipBitsSerial(run.data(), bytes, limit, s);
+                fast::FlipFromDrawsAvx2(flipped.data(), bytes, raw.data(), limit);
+                CHECK(run == flipped);
+            }
+#endif
         }
     }
 }
@@ -316,6 +328,23 @@ TEST_CASE(pool_crossover_run_on_every_path) {
 #endif
                 CHECK_EQ(end, randomState);
                 CHECK(same(shortRun));
+#if TESMO_AVX2_PATH
+                /* The short run from draws in a buffer, as the stream of
+                 * small pool genomes holds them: rows of exactly count
+                 * codes (so a sanitizer sees any read past them), the draws
+                 * with the room past the run that the kernel reads. */
+                if (path == Path::Avx2 && count > 0) {
+                    std::vector<uint16_t> raw(2 * count + 96);
+                    fast::RawDraws(Path::Portable, s, raw.data(), (uint32_t)raw.size() / 32 * 32);
+                    std::vector<unsigned char> ea(a.begin(), a.begin() + count * w),
+                        eb(b.begin(), b.begin() + count * w), eo(occupant.begin(), occupant.begin() + count * w),
+                        ec(count * w, 0x5A);
+                    const uint32_t used = fast::CrossShortDrawsAvx2(ec.data(), eo.data(), ea.data(), eb.data(),
+                                                                    count, w, raw.data(), ChanceLimit(p));
+                    CHECK_EQ(AdvanceState(s, used), randomState);
+                    CHECK(std::memcmp(ec.data(), expected.data(), count * w) == 0);
+                }
+#endif
             }
         }
     }
