@@ -165,7 +165,9 @@ inline uint32_t PickParentOfDraw(const Selection &sel, uint32_t r) {
     /* lo plus the keys below t among the len keys from lo (the keys rise;
      * lo < n, so a key past the len is read at lo instead). */
     uint32_t below = 0;
-    for (uint32_t j = 0; j < 4; ++j) below += (uint32_t)(j < len && sel.keys[lo + (j < len ? j : 0)] < t);
+#pragma GCC unroll 4
+    for (uint32_t j = 0; j < 4; ++j)
+        below += (uint32_t)(j < len) & (uint32_t)(sel.keys[lo + (j < len ? j : 0)] < t);
     return lo + below;
 }
 

@@ -52,7 +52,7 @@ namespace {
  * draws (n <= kLookahead) contiguous in the buffer; Skip(n) uses them. */
 class DrawStream {
 public:
-    static constexpr uint32_t kBatch = 1024, kLookahead = 640;
+    static constexpr uint32_t kBatch = 4096, kLookahead = 640;
     DrawStream(fast::Path path, uint32_t state)
         : path_(path), end_(state), batchJump_(JumpOf(kBatch)), next_(0), size_(0) {}
     const uint16_t *Ahead(uint32_t n) {

@@ -78,9 +78,10 @@ void PrepareSelection(const float *scaled, Selection *sel) {
         const int32_t t = OrderKey(TargetOf(r, total));
         for (;;) {
             uint32_t below = 0;
+#pragma GCC unroll 4
             for (uint32_t j = 0; j < 4; ++j) {
                 const uint32_t at = i + j < n ? i + j : n - 1;
-                below += (uint32_t)(i + j < n && keys[at] < t);
+                below += (uint32_t)(i + j < n) & (uint32_t)(keys[at] < t);
             }
             i += below;
             if (below < 4) break;
