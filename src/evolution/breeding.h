@@ -118,8 +118,9 @@ void BreedPositionsWith(const BreedingOperators &op, const BreedContext &ctx,
                         const fast::Selection &sel, uint32_t first, bool drawReplacement,
                         double gap);
 /* fast_offspring.cpp: the fast table's breedPositions.  A genome of pools
- * alone, each short (fast::kShortCrossRun elements at most), is bred with
- * the step's draws as one stream in a buffer; any other with
+ * alone is bred by its own loop (short pools, of fast::kShortCrossRun
+ * elements at most, with the step's draws as one stream in a buffer; long
+ * ones with the next offspring's rows asked for ahead); any other with
  * BreedPositionsWith(kFastOperators). */
 void BreedPositionsFast(const BreedContext &ctx, const fast::Selection &sel, uint32_t first,
                         bool drawReplacement, double gap);

@@ -1,6 +1,7 @@
 /*
  * fast_offspring.cpp - the positions of a generation step for genomes of
- * a few short pools, with the step's draws as one stream.
+ * pools alone: a few short pools with the step's draws as one stream,
+ * long ones with the next offspring's rows asked for ahead.
  *
  * When an offspring is a few dozen codes, what it costs is no longer its
  * draws but the start-up of every operator for every offspring: the path
@@ -26,9 +27,15 @@
  * is written before every pump point, so a message handler sees it as
  * the one-operator-at-a-time loop leaves it.
  *
- * Any other genome (scalar or enum chromosomes, a pool beyond
- * fast::kShortCrossRun elements, more draws an offspring than the buffer
- * looks ahead) goes to BreedPositionsWith(kFastOperators).
+ * A genome of pools alone that the stream does not take (a pool beyond
+ * fast::kShortCrossRun elements, or more draws an offspring than the
+ * buffer looks ahead) runs the fast operators' kernels one pool at a
+ * time, and asks for the next offspring's rows before this one's
+ * mutation: its parents are known by then, since the mutation's draws
+ * are a fixed number.  The workload: W1, a pool of 1000 16-bit elements,
+ * whose crossover waited on rows 2000 bytes long, far apart in 4 MB.
+ * Any other genome (scalar or enum chromosomes) goes to
+ * BreedPositionsWith(kFastOperators).
  */
 #include <cstring>
 
@@ -124,52 +131,56 @@ inline void Flip(bool avx2, unsigned char *codes, uint32_t bytes, const uint16_t
 
 /* One pool as the step breeds it: rows of stride bytes, count codes of
  * codeBytes each. */
-struct ShortPool {
+struct PoolRows {
     unsigned char *next;      /* the pool's rows in the next block */
     const unsigned char *cur; /* and in the current one */
     uint32_t stride, count, codeBytes;
 };
 
 /* What one step's positions breed with, worked out once. */
-struct ShortPlan {
-    ShortPool pools[kMaxPools];
+struct PoolPlan {
+    PoolRows pools[kMaxPools];
     uint32_t poolCount;
-    uint32_t most;   /* the most draws an offspring reads, compares included */
-    Jump bredJump;   /* a bred offspring's draws but its crossover runs' */
+    bool shortRuns;    /* every pool short, an offspring's draws within the lookahead */
+    uint32_t most;     /* the most draws an offspring reads, compares included */
+    Jump bredJump;     /* a bred offspring's draws but its crossover runs' */
+    Jump mutationJump; /* a bred offspring's mutation draws */
 };
 
-/* The plan of ctx's genome, or false for a genome the stream does not
- * take. */
-bool MakeShortPlan(const BreedContext &ctx, bool drawReplacement, ShortPlan *plan) {
+/* The plan of ctx's genome, or false unless it is pools alone. */
+bool MakePoolPlan(const BreedContext &ctx, bool drawReplacement, PoolPlan *plan) {
     const PopulationRecord &r = *ctx.record;
     if (r.chromosomeCount != 0 || r.enumCount != 0 || r.poolCount == 0) return false;
-    uint32_t most = (drawReplacement ? 1u : 0u) + 2u, fixed = most;
+    const uint32_t fixed = (drawReplacement ? 1u : 0u) + 2u;
+    uint32_t most = fixed, mutation = 0;
+    bool shortRuns = true;
     for (uint32_t q = 0; q < r.poolCount; ++q) {
         const PoolDescriptor &d = ctx.view.curPools[q];
         const uint32_t count = (uint32_t)d.elementCount, w = CodeBytes(d.resolution);
-        if (count > fast::kShortCrossRun) return false;
-        ShortPool &p = plan->pools[q];
+        PoolRows &p = plan->pools[q];
         p.next = ctx.view.nextBase + d.dataOffset;
         p.cur = ctx.view.curBase + d.dataOffset;
         p.codeBytes = w;
         p.count = count;
         p.stride = w * count;
+        shortRuns = shortRuns && count <= fast::kShortCrossRun;
         most += 2 * count + 8 * p.stride;
-        fixed += 8 * p.stride;
+        mutation += 8 * p.stride;
     }
     /* Past an offspring's draws the compares read ahead: the crossover's
      * up to 65 draws from its run's start, the mutation's up to 24. */
     most += 72;
-    if (most > DrawStream::kLookahead) return false;
     plan->poolCount = r.poolCount;
+    plan->shortRuns = shortRuns && most <= DrawStream::kLookahead;
     plan->most = most;
-    plan->bredJump = JumpOf(fixed);
+    plan->bredJump = JumpOf(fixed + mutation);
+    plan->mutationJump = JumpOf(mutation);
     return true;
 }
 
 /* Pool p's crossover run for offspring k of parents a and b from the
  * draws at run; returns how many it used. */
-inline uint32_t CrossShort(bool avx2, const ShortPool &p, uint32_t k, uint32_t a, uint32_t b,
+inline uint32_t CrossShort(bool avx2, const PoolRows &p, uint32_t k, uint32_t a, uint32_t b,
                            const uint16_t *run, int32_t limit) {
     unsigned char *child = p.next + k * p.stride;
     const unsigned char *old = p.cur + k * p.stride, *pa = p.cur + a * p.stride, *pb = p.cur + b * p.stride;
@@ -181,16 +192,9 @@ inline uint32_t CrossShort(bool avx2, const ShortPool &p, uint32_t k, uint32_t a
                                  FiringBits(run, (2 * p.count + 15) / 16, limit));
 }
 
-} // namespace
-
-void BreedPositionsFast(const BreedContext &ctx, const fast::Selection &sel, uint32_t first,
-                        bool drawReplacement, double gap) {
-    ShortPlan plan;
-    if (!MakeShortPlan(ctx, drawReplacement, &plan)) {
-        BreedPositionsWith(kFastOperators, ctx, sel, first, drawReplacement, gap);
-        return;
-    }
-    const int32_t gapLimit = ChanceLimit(gap);
+/* Short pools: every offspring's draws read in place from the stream. */
+void BreedShortPools(const BreedContext &ctx, const PoolPlan &plan, const fast::Selection &sel,
+                     uint32_t first, bool drawReplacement, int32_t gapLimit) {
     const int32_t crossLimit = ctx.settings.crossover.limit, mutationLimit = ctx.settings.mutation.limit;
     const uint32_t pickAt = drawReplacement ? 1u : 0u;
     uint32_t state = randomState;
@@ -211,13 +215,13 @@ void BreedPositionsFast(const BreedContext &ctx, const fast::Selection &sel, uin
             uint32_t at = pickAt + 2;
             state = plan.bredJump.Apply(state);
             for (uint32_t q = 0; q < plan.poolCount; ++q) {
-                const ShortPool &p = plan.pools[q];
+                const PoolRows &p = plan.pools[q];
                 const uint32_t used = CrossShort(avx2, p, k, a, b, r + at, crossLimit);
                 at += used;
                 state = kJumps.small[used].Apply(state);
             }
             for (uint32_t q = 0; q < plan.poolCount; ++q) {
-                const ShortPool &p = plan.pools[q];
+                const PoolRows &p = plan.pools[q];
                 Flip(avx2, p.next + k * p.stride, p.stride, r + at, mutationLimit);
                 at += 8 * p.stride;
             }
@@ -229,6 +233,83 @@ void BreedPositionsFast(const BreedContext &ctx, const fast::Selection &sel, uin
     }
     TESMO_ASSERT(draws.State() == state);
     SeedRandom(state);
+}
+
+
+/* Asks for the rows that offspring k will read, which its draws from
+ * state (the state after offspring k - 1's last draw) name: its
+ * occupant's, and a bred offspring's parents'. */
+void PrefetchOffspring(const PoolPlan &plan, const fast::Selection &sel, uint32_t k, uint32_t state,
+                       bool drawReplacement, int32_t gapLimit) {
+    uint32_t a = k, b = k;
+    if (drawReplacement) state = kJumps.small[1].Apply(state);
+    if (!drawReplacement || (int32_t)RawOfState(state) <= gapLimit) {
+        a = fast::PickParentOfDraw(sel, RawOfState(kJumps.small[1].Apply(state)));
+        b = fast::PickParentOfDraw(sel, RawOfState(kJumps.small[2].Apply(state)));
+    }
+    for (uint32_t q = 0; q < plan.poolCount; ++q) {
+        const PoolRows &p = plan.pools[q];
+        for (uint32_t at = 0; at < p.stride; at += 64) {
+            __builtin_prefetch(p.cur + k * p.stride + at);
+            __builtin_prefetch(p.cur + a * p.stride + at);
+            __builtin_prefetch(p.cur + b * p.stride + at);
+        }
+    }
+}
+
+/* Long pools: the fast operators' kernels (CrossRun, FlipBits), one pool
+ * at a time.  But the draws that pick an offspring's parents follow its
+ * predecessor's mutation, a fixed number of draws, so they are known
+ * before that mutation runs: the parents' rows, far apart in a large
+ * population, are asked for then and arrive while it draws. */
+void BreedLongPools(const BreedContext &ctx, const PoolPlan &plan, const fast::Selection &sel,
+                    uint32_t first, bool drawReplacement, int32_t gapLimit) {
+    const int32_t crossLimit = ctx.settings.crossover.limit, mutationLimit = ctx.settings.mutation.limit;
+    const fast::Path path = fast::ActivePath();
+    uint32_t state = randomState;
+    PumpPoints pump;
+    for (uint32_t k = first; k < ctx.n; ++k) {
+        bool replace = true;
+        if (drawReplacement) {
+            state = kJumps.small[1].Apply(state);
+            replace = (int32_t)RawOfState(state) <= gapLimit;
+        }
+        if (!replace) {
+            CopyPools(ctx, k, k);
+        } else {
+            state = kJumps.small[1].Apply(state);
+            const uint32_t a = fast::PickParentOfDraw(sel, RawOfState(state));
+            state = kJumps.small[1].Apply(state);
+            const uint32_t b = fast::PickParentOfDraw(sel, RawOfState(state));
+            for (uint32_t q = 0; q < plan.poolCount; ++q) {
+                const PoolRows &p = plan.pools[q];
+                state = fast::CrossRun(path, p.next + k * p.stride, p.cur + k * p.stride, p.cur + a * p.stride,
+                                       p.cur + b * p.stride, p.count, p.codeBytes, crossLimit, state);
+            }
+            if (k + 1 < ctx.n)
+                PrefetchOffspring(plan, sel, k + 1, plan.mutationJump.Apply(state), drawReplacement, gapLimit);
+            for (uint32_t q = 0; q < plan.poolCount; ++q) {
+                const PoolRows &p = plan.pools[q];
+                state = fast::FlipBits(path, p.next + k * p.stride, p.stride, mutationLimit, state);
+            }
+        }
+        SeedRandom(state);
+        pump.Point();
+    }
+}
+
+} // namespace
+
+void BreedPositionsFast(const BreedContext &ctx, const fast::Selection &sel, uint32_t first,
+                        bool drawReplacement, double gap) {
+    PoolPlan plan;
+    if (!MakePoolPlan(ctx, drawReplacement, &plan)) {
+        BreedPositionsWith(kFastOperators, ctx, sel, first, drawReplacement, gap);
+        return;
+    }
+    const int32_t gapLimit = ChanceLimit(gap);
+    if (plan.shortRuns) BreedShortPools(ctx, plan, sel, first, drawReplacement, gapLimit);
+    else BreedLongPools(ctx, plan, sel, first, drawReplacement, gapLimit);
 }
 
 } // namespace tesmo

@@ -330,17 +330,18 @@ void RecordState(void *) {
 TEST_CASE(a_handler_sees_the_same_generator_state_on_every_path) {
     /* The fast paths may hold their draws outside the generator between
      * operators; at a pump the state must be the one-operator-at-a-time
-     * state.  A short pool genome (bred from one stream) and a random
-     * one. */
-    const PoolGenome w6 = {40, 0, 0.8f, 0.8f, 0.02f, 1, {10}, {2}};
-    for (int kind = 0; kind < 2; ++kind) {
+     * state.  A short pool genome (bred from one stream), a long one
+     * (its rows asked for ahead) and a random one. */
+    const PoolGenome pools[2] = {{40, 0, 0.8f, 0.8f, 0.02f, 1, {10}, {2}},
+                                 {30, 0, 0.8f, 0.8f, 0.02f, 1, {100}, {2}}};
+    for (int kind = 0; kind < 3; ++kind) {
         std::vector<std::vector<uint32_t>> seen;
         std::vector<Path> paths = FastPaths();
         paths.insert(paths.begin(), Path::Plain);
         for (Path path : paths) {
             statesAtPumps.clear();
             SetMessageHook(RecordState, nullptr);
-            Run(600 + (uint32_t)kind, path, 0, kind == 0 ? &w6 : nullptr);
+            Run(600 + (uint32_t)kind, path, 0, kind < 2 ? &pools[kind] : nullptr);
             SetMessageHook(nullptr, nullptr);
             seen.push_back(statesAtPumps);
         }
