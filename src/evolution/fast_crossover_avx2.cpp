@@ -401,18 +401,19 @@ TESMO_AVX2_TARGET uint32_t CrossShortDrawsAvx2(unsigned char *child, const unsig
     const __m128i shiftCount = _mm_cvtsi32_si128((int)CutShift(codeBytes));
     const __m256i limit16 = _mm256_set1_epi16((short)limit);
     const __m256i notFired = _mm256_set1_epi16(0x80);
+    /* Per 32 draws: their bytes, and the chain solved in a 32-bit word
+     * (the carry takes it from the first 32 to the next; 32-bit words are
+     * i686's registers too). */
     __m256i bytes[2];
-    uint64_t unfired = 0;
+    uint32_t elements[2] = {0, 0}, carry = 0;
     for (uint32_t h = 0; h < halves; ++h) {
         const uint16_t *r = raw + 32 * h;
         bytes[h] = HalfBytes(_mm256_loadu_si256((const __m256i *)r), _mm256_loadu_si256((const __m256i *)(r + 16)),
                              _mm256_loadu_si256((const __m256i *)(r + 1)),
                              _mm256_loadu_si256((const __m256i *)(r + 17)), shiftCount, limit16, notFired);
-        unfired |= (uint64_t)(uint32_t)_mm256_movemask_epi8(bytes[h]) << (32 * h);
+        const uint32_t fires = ~(uint32_t)_mm256_movemask_epi8(bytes[h]);
+        elements[h] = ~CutDraws<uint32_t>(fires, carry, &carry);
     }
-    const uint64_t fires = ~unfired;
-    uint32_t carry;
-    const uint64_t elements = ~CutDraws<uint64_t>(fires, 0, &carry);
     /* The elements' bytes, eight draws at a time, each eight moved to
      * where the elements before it end.  As many eights as the run may
      * take draws, not as it does: a count the branch predicts; the bytes
@@ -423,7 +424,7 @@ TESMO_AVX2_TARGET uint32_t CrossShortDrawsAvx2(unsigned char *child, const unsig
         const __m128i x = (q / 2) % 2 == 0 ? _mm256_castsi256_si128(bytes[q / 4])
                                            : _mm256_extracti128_si256(bytes[q / 4], 1);
         const __m128i eight = q % 2 == 0 ? x : _mm_srli_si128(x, 8);
-        const uint32_t mask = (uint32_t)(elements >> (8 * q)) & 0xFFu;
+        const uint32_t mask = (elements[q / 4] >> (8 * (q % 4))) & 0xFFu;
         const __m128i packed = _mm_move_epi64(
             _mm_shuffle_epi8(eight, _mm_loadl_epi64((const __m128i *)kCompact.index[mask])));
         const int at = pending < 32 ? pending : 32;
