@@ -69,13 +69,7 @@ void FillSymbols(Rng &rng, Symbols kind, uint32_t n, int16_t individual, uint16_
         for (uint32_t q = 0; q + 1 < n; q += 1 + rng.Below(4)) s[q + 1] = s[q];
 }
 
-using Cross = void (*)(const BreedContext &, uint32_t, uint32_t, uint32_t);
-using Mutate = void (*)(const BreedContext &, uint32_t);
-const struct Member {
-    const char *name;
-    Cross BreedingOperators::*cross;
-    Mutate BreedingOperators::*mutate;
-} kMembers[] = {
+const TwinMember kMembers[] = {
     {"crossEnumsFromOccupant", &BreedingOperators::crossEnumsFromOccupant, nullptr},
     {"crossEnumChromosomes", &BreedingOperators::crossEnumChromosomes, nullptr},
     {"mutateEnumChromosomes", nullptr, &BreedingOperators::mutateEnumChromosomes},
@@ -120,32 +114,15 @@ TEST_CASE(fast_enum_twins_on_lengths_segments_offsets_and_symbol_sets) {
                 for (const auto &seg : segments) {
                     const uint32_t state = StateForSegment(n, seg[0], seg[1]);
                     const uint32_t size = rec.blockSize;
-                    std::vector<unsigned char> saved(ctx.view.nextBase, ctx.view.nextBase + size);
-                    for (const Member &twin : kMembers) {
+                    const std::vector<unsigned char> saved(ctx.view.nextBase, ctx.view.nextBase + size);
+                    for (const TwinMember &twin : kMembers) {
                         std::memcpy(ctx.view.nextBase, saved.data(), size);
-                        SeedRandom(state);
-                        if (twin.cross)
-                            (kPlainOperators.*twin.cross)(ctx, 3, 1, 2);
-                        else
-                            (kPlainOperators.*twin.mutate)(ctx, 3);
-                        const uint32_t plainState = randomState;
-                        std::vector<unsigned char> plain(ctx.view.nextBase, ctx.view.nextBase + size);
-                        for (Path path : FastPaths()) {
-                            fast::ForcePath(path);
-                            std::memcpy(ctx.view.nextBase, saved.data(), size);
-                            SeedRandom(state);
-                            if (twin.cross)
-                                (kFastOperators.*twin.cross)(ctx, 3, 1, 2);
-                            else
-                                (kFastOperators.*twin.mutate)(ctx, 3);
-                            ++cases;
-                            if ((randomState != plainState ||
-                                 std::memcmp(plain.data(), ctx.view.nextBase, size) != 0) &&
-                                mismatches++ < 10)
+                        CompareTwins(twin, ctx, 3, 1, 2, state, [&](Path path) {
+                            if (mismatches++ < 10)
                                 std::printf("  %s differs on path %d: length %u, set %d, odd %d, segment %u..%u\n",
                                             twin.name, (int)path, n, (int)set, odd, seg[0], seg[1]);
-                        }
-                        fast::ForcePath(fast::BestPath());
+                        });
+                        cases += (int)FastPaths().size();
                     }
                     std::memcpy(ctx.view.nextBase, saved.data(), size);
                 }

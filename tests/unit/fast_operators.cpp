@@ -57,24 +57,9 @@ void Declare(Fixture &fx, Rng &rng) {
     }
 }
 
-/* The per-offspring members of the library's operator tables
- * (kPlainOperators and kFastOperators, which Reproduce picks from): each
- * is run from the plain table and from the fast one, so the test holds the
- * twins the library pairs, not a pairing of its own. */
-using Cross = void (*)(const BreedContext &, uint32_t, uint32_t, uint32_t);
-using Mutate = void (*)(const BreedContext &, uint32_t);
-const struct Member {
-    const char *name;
-    Cross BreedingOperators::*cross; /* one of the two is set */
-    Mutate BreedingOperators::*mutate;
-    void Run(const BreedingOperators &ops, const BreedContext &c, uint32_t k, uint32_t a,
-             uint32_t b) const {
-        if (cross)
-            (ops.*cross)(c, k, a, b);
-        else
-            (ops.*mutate)(c, k);
-    }
-} kMembers[] = {
+/* The per-offspring members of the operator tables, each run from the
+ * plain table and from the fast one. */
+const TwinMember kMembers[] = {
     {"crossChromosomes", &BreedingOperators::crossChromosomes, nullptr},
     {"crossScalarsFromOccupant", &BreedingOperators::crossScalarsFromOccupant, nullptr},
     {"mutateChromosomes", nullptr, &BreedingOperators::mutateChromosomes},
@@ -109,26 +94,14 @@ TEST_CASE(fast_twins_equal_the_plain_routines) {
             const uint32_t k = rng.Below(ctx.n), a = rng.Below(ctx.n), b = rng.Below(ctx.n);
             CopyIndividual(ctx, rng.Below(ctx.n), k);
             const uint32_t state = rng.Next();
-            std::vector<unsigned char> saved(ctx.view.nextBase, ctx.view.nextBase + size);
-            for (const Member &twin : kMembers) {
+            const std::vector<unsigned char> saved(ctx.view.nextBase, ctx.view.nextBase + size);
+            for (const TwinMember &twin : kMembers) {
                 std::memcpy(ctx.view.nextBase, saved.data(), size);
-                SeedRandom(state);
-                twin.Run(kPlainOperators, ctx, k, a, b);
-                const uint32_t plainState = randomState;
-                std::vector<unsigned char> plain(ctx.view.nextBase, ctx.view.nextBase + size);
-                for (Path path : FastPaths()) {
-                    fast::ForcePath(path);
-                    std::memcpy(ctx.view.nextBase, saved.data(), size);
-                    SeedRandom(state);
-                    twin.Run(kFastOperators, ctx, k, a, b);
-                    const bool same = randomState == plainState &&
-                                      std::memcmp(plain.data(), ctx.view.nextBase, size) == 0;
-                    if (!same && mismatches++ < 10)
-                        std::printf("  %s differs on path %d (population %d, trial %d)\n",
-                                    twin.name, (int)path, population, trial);
-                }
-                fast::ForcePath(fast::BestPath());
-                std::memcpy(ctx.view.nextBase, plain.data(), size);
+                CompareTwins(twin, ctx, k, a, b, state, [&](Path path) {
+                    if (mismatches++ < 10)
+                        std::printf("  %s differs on path %d (population %d, trial %d)\n", twin.name, (int)path,
+                                    population, trial);
+                });
             }
         }
     }

@@ -85,25 +85,11 @@ const struct Chances {
     {0.5f, 0.3f},
 };
 
-using Cross = void (*)(const BreedContext &, uint32_t, uint32_t, uint32_t);
-using Mutate = void (*)(const BreedContext &, uint32_t);
-const struct Member {
-    const char *name;
-    Cross BreedingOperators::*cross; /* one of the two is set */
-    Mutate BreedingOperators::*mutate;
-} kMembers[] = {
+const TwinMember kMembers[] = {
     {"crossChromosomes", &BreedingOperators::crossChromosomes, nullptr},
     {"crossScalarsFromOccupant", &BreedingOperators::crossScalarsFromOccupant, nullptr},
     {"mutateChromosomes", nullptr, &BreedingOperators::mutateChromosomes},
 };
-
-void RunMember(const Member &m, const BreedingOperators &ops, const BreedContext &ctx, uint32_t k,
-               uint32_t a, uint32_t b) {
-    if (m.cross)
-        (ops.*m.cross)(ctx, k, a, b);
-    else
-        (ops.*m.mutate)(ctx, k);
-}
 
 } // namespace
 
@@ -131,26 +117,15 @@ TEST_CASE(scalar_twins_equal_the_plain_routines_across_their_edges) {
                  * the slot's code and taking the occupant's differ. */
                 CopyIndividual(ctx, rng.Below(ctx.n), k);
                 const uint32_t state = rng.Next();
-                std::vector<unsigned char> saved(ctx.view.nextBase, ctx.view.nextBase + size);
-                for (const Member &member : kMembers) {
+                const std::vector<unsigned char> saved(ctx.view.nextBase, ctx.view.nextBase + size);
+                for (const TwinMember &member : kMembers) {
                     std::memcpy(ctx.view.nextBase, saved.data(), size);
-                    SeedRandom(state);
-                    RunMember(member, kPlainOperators, ctx, k, a, b);
-                    const uint32_t plainState = randomState;
-                    std::vector<unsigned char> plain(ctx.view.nextBase, ctx.view.nextBase + size);
-                    for (Path path : FastPaths()) {
-                        fast::ForcePath(path);
-                        std::memcpy(ctx.view.nextBase, saved.data(), size);
-                        SeedRandom(state);
-                        RunMember(member, kFastOperators, ctx, k, a, b);
-                        const bool same = randomState == plainState &&
-                                          std::memcmp(plain.data(), ctx.view.nextBase, size) == 0;
-                        if (!same && mismatches++ < 10)
+                    CompareTwins(member, ctx, k, a, b, state, [&](Path path) {
+                        if (mismatches++ < 10)
                             std::printf("  %s differs on path %d (%s, p %g/%g, trial %d)\n", member.name,
                                         (int)path, layout.name, (double)chances.cross,
                                         (double)chances.mutate, trial);
-                    }
-                    fast::ForcePath(fast::BestPath());
+                    });
                 }
             }
         }
