@@ -78,6 +78,18 @@ TESMO_AVX2_TARGET inline void RawRoundJump(__m256i *a, __m256i *c) {
  * The pack to 16-bit words works per 128-bit half, and the lanes' layout
  * is chosen so that it comes out in order. */
 TESMO_AVX2_TARGET inline void RawRound(__m256i *x, __m256i a, __m256i c, __m256i *lo, __m256i *hi) {
+#if defined(__i386__)
+    /* A vector of draws at a time: four lanes, the jump and two
+     * temporaries fill i686's eight vector registers, where the four
+     * draws at once would push a lane out to memory and put a store and
+     * a load in its chain. */
+    *lo = _mm256_packus_epi32(_mm256_srli_epi32(x[0], 17), _mm256_srli_epi32(x[1], 17));
+    x[0] = Step(x[0], a, c);
+    x[1] = Step(x[1], a, c);
+    *hi = _mm256_packus_epi32(_mm256_srli_epi32(x[2], 17), _mm256_srli_epi32(x[3], 17));
+    x[2] = Step(x[2], a, c);
+    x[3] = Step(x[3], a, c);
+#else
     __m256i r[4];
 #pragma GCC unroll 4
     for (int v = 0; v < 4; ++v) {
@@ -86,6 +98,7 @@ TESMO_AVX2_TARGET inline void RawRound(__m256i *x, __m256i a, __m256i c, __m256i
     }
     *lo = _mm256_packus_epi32(r[0], r[1]);
     *hi = _mm256_packus_epi32(r[2], r[3]);
+#endif
 }
 
 } // namespace tesmo::fast
