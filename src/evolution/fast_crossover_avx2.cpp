@@ -7,8 +7,9 @@
  * 32 ahead of the group of 64 that turns them into bytes, and the bytes
  * wait for the mix per chunk of 1024 draws: a buffer of raw draws and a
  * chunk of 256 cost 10 % of the call.  On i686, whose eight vector
- * registers cannot hold the lanes beside the work, a chunk of 256 raw
- * draws comes from the AVX2 batch kernel (BufferedDraws).  Then, for every
+ * registers cannot hold the lanes beside the work, a chunk of 1024 raw
+ * draws, or as many as the run can still take, comes from the AVX2 batch
+ * kernel (BufferedDraws).  Then, for every
  * draw one byte says "this draw, taken as a firing draw, does not fire"
  * (bit 7) or else the cut that the following draw gives (bits 0..4);
  * CutDraws tells which draws really are firing draws; a shuffle per 8
@@ -465,7 +466,7 @@ struct RegisterDraws {
     static constexpr uint32_t kChunk = 1024;
     __m256i lane[4], stepA, stepC;
     __m256i cur0, cur1, next0, next1; /* this half's 32 draws, and the 32 after */
-    TESMO_AVX2_TARGET explicit RegisterDraws(uint32_t state) {
+    TESMO_AVX2_TARGET RegisterDraws(uint32_t state, uint32_t) {
         RawLanes lanes;
         RawLanesStart(lanes, state);
 #pragma GCC unroll 4
@@ -490,16 +491,24 @@ struct RegisterDraws {
 };
 
 /* Where the i686 run's draws come from: i686 has eight vector registers,
- * too few to hold the lanes beside the work, so a chunk of 256 raw draws
+ * too few to hold the lanes beside the work, so a chunk of 1024 raw draws
  * is made by the batch kernel into a buffer, with the 32 after it (the
- * last element's cut may lie there); the stream runs on across chunks. */
+ * last element's cut may lie there); the stream runs on across chunks.
+ * A run of count elements takes at most 2 * count draws (a firing draw
+ * each, a cut each that fires), so the chunk that holds the last of them
+ * is made only up to the whole groups they fill, and the 32 after: shorter
+ * runs do not pay for a chunk they cannot reach (1000 elements at 0.8
+ * take about 1800). */
 struct BufferedDraws {
-    static constexpr uint32_t kChunk = 256, kLookahead = 32;
+    static constexpr uint32_t kChunk = 1024, kLookahead = 32;
     alignas(32) uint16_t raw[kChunk + kLookahead];
     RawLanes lanes;
-    TESMO_AVX2_TARGET explicit BufferedDraws(uint32_t state) {
+    uint32_t left; /* draws the run may take from this chunk's first on */
+    /* The draws of this chunk worth making, the lookahead's excepted. */
+    uint32_t ChunkDraws() const { return left >= kChunk ? kChunk : (left + 31) & ~31u; }
+    TESMO_AVX2_TARGET BufferedDraws(uint32_t state, uint32_t count) : left(2 * count) {
         RawLanesStart(lanes, state);
-        RawLanesNext(lanes, raw, kChunk + kLookahead);
+        RawLanesNext(lanes, raw, ChunkDraws() + kLookahead);
     }
     TESMO_AVX2_TARGET void Half(uint32_t at, __m256i *r0, __m256i *r1, __m256i *n0, __m256i *n1) {
         *r0 = _mm256_load_si256((const __m256i *)(raw + at));
@@ -507,11 +516,13 @@ struct BufferedDraws {
         *n0 = _mm256_loadu_si256((const __m256i *)(raw + at + 1));
         *n1 = _mm256_loadu_si256((const __m256i *)(raw + at + 17));
     }
-    /* The next chunk: its first 32 draws are this one's lookahead. */
+    /* The next chunk (only after a whole one, so the stream stays in
+     * step): its first 32 draws are this one's lookahead. */
     TESMO_AVX2_TARGET void NextChunk() {
+        left -= kChunk;
         _mm256_store_si256((__m256i *)raw, _mm256_load_si256((const __m256i *)(raw + kChunk)));
         _mm256_store_si256((__m256i *)(raw + 16), _mm256_load_si256((const __m256i *)(raw + kChunk + 16)));
-        RawLanesNext(lanes, raw + kLookahead, kChunk);
+        RawLanesNext(lanes, raw + kLookahead, ChunkDraws());
     }
 };
 static_assert(BufferedDraws::kLookahead == 32, "NextChunk moves two vectors of lookahead");
@@ -540,7 +551,7 @@ TESMO_AVX2_TARGET uint32_t CrossRunFrom(unsigned char *child, const unsigned cha
     const __m128i shiftCount = _mm_cvtsi32_si128((int)CutShift(codeBytes));
     const __m256i limit16 = _mm256_set1_epi16((short)limit);
     const __m256i notFired = _mm256_set1_epi16(0x80);
-    RunDraws draws(state);
+    RunDraws draws(state, count);
     const Jump chunkJump = JumpOf(kChunk);
     for (uint32_t s = state;; s = chunkJump.Apply(s)) {
         uint32_t consumed = kChunk;
