@@ -269,8 +269,17 @@ TEST_CASE(pool_crossover_run_on_every_path) {
     for (Path path : FastPaths()) {
         for (int t = 0; t < 400; ++t) {
             const uint32_t w = 1u << rng.Below(3), bits = 8 * w;
-            const uint32_t count = rng.Below(t < 200 ? 80 : 2500);
-            const double p = probabilities[rng.Below((uint32_t)probabilities.size())];
+            uint32_t count = rng.Below(t < 200 ? 80 : 2500);
+            double p = probabilities[rng.Below((uint32_t)probabilities.size())];
+            /* Runs that take all their 2 * count draws (p 1), ending on,
+             * just before and just past a chunk of 1024 draws and two (the
+             * i686 kernel's chunks, the last one made only as far as the
+             * run can reach). */
+            static const uint32_t kChunkEdges[] = {511, 512, 513, 1023, 1024, 1025};
+            if (t >= 200 && t < 200 + (int)std::size(kChunkEdges)) {
+                count = kChunkEdges[t - 200];
+                p = 1.0;
+            }
             const uint32_t s = rng.Next();
             std::vector<unsigned char> a(count * w + 4), b(count * w + 4), child(count * w + 4);
             for (auto &x : a) x = (unsigned char)rng.Next();
