@@ -57,6 +57,25 @@ struct BreedSettings {
 BreedSettings GenerationSettings(const PopulationRecord &rec);
 BreedSettings RestartSettings(const PopulationRecord &rec);
 
+/* The scalar codes of a genome of at most kScalarLanes chromosomes, laid
+ * out once per generation for the fast mutation: its chromosomes grouped
+ * by kind (8-, 16-, 32-bit real codes, then integer codes), each a lane
+ * of its column's offset and its code's first byte in the individual's
+ * run of codes (for an integer one, with its span in the top 16 bits), so
+ * that each group flips its codes in a loop of its own width, without
+ * reading a descriptor.  A larger genome is not laid out (laidOut false)
+ * and the mutation reads the descriptors. */
+constexpr uint32_t kScalarLanes = 256;
+struct ScalarLanes {
+    bool laidOut;
+    uint32_t count[4]; /* the lanes of each group, in that order */
+    uint32_t lane[kScalarLanes][2];
+};
+/* operators.cpp: the lanes of count chromosomes (laidOut false above
+ * kScalarLanes, or when the codes take more than bytesLimit bytes). */
+void LayScalarLanes(const ChromosomeDescriptor *chromosomes, uint32_t count, uint32_t bytesLimit,
+                    ScalarLanes *lanes);
+
 struct BreedContext {
     int population;
     const PopulationRecord *record; /* the current record */
@@ -66,13 +85,20 @@ struct BreedContext {
     /* The bytes of one individual's scalar codes, worked out once per
      * generation (the scalar mutation draws 8 per byte). */
     uint32_t chromosomeBytes;
+    ScalarLanes lanes;
 };
+
+/* The fast mutation's buffer of firing bits: a genome of at most this
+ * many bytes of codes is flipped at once. */
+constexpr uint32_t kFlipBuffer = 2048;
 
 inline BreedContext MakeBreedContext(int p, const PopulationView &view) {
     const PopulationRecord &rec = CurrentRecord(p);
     uint32_t bytes = 0;
     for (uint32_t c = 0; c < rec.chromosomeCount; ++c) bytes += CodeBytes(view.curChromosomes[c].resolution);
-    return BreedContext{p, &rec, view, rec.populationSize, GenerationSettings(rec), bytes};
+    BreedContext ctx{p, &rec, view, rec.populationSize, GenerationSettings(rec), bytes, {}};
+    LayScalarLanes(view.curChromosomes, rec.chromosomeCount, kFlipBuffer, &ctx.lanes);
+    return ctx;
 }
 
 /* The routines of one path, so the generation step and the restart run

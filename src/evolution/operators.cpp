@@ -25,7 +25,11 @@
  * N = 2000, and 120 mixed scalar chromosomes, whose twins cost what their
  * instructions per chromosome cost (some 65 for the crossover, 30 for the
  * mutation, before each code's width became a type and the batch's
- * position a local: 45 and 20).
+ * position a local: 45 and 20).  The fast mutation of a genome of up to
+ * kScalarLanes chromosomes flips its codes from the lanes laid out once
+ * per generation (ScalarLanes, breeding.h), group by group of one width,
+ * not from the descriptors chromosome by chromosome: the same XOR on the
+ * same codes, a few percent faster on those workloads.
  */
 #include <cstring>
 
@@ -49,10 +53,13 @@ uint32_t MutationMask(uint32_t widthBits, double probability) {
 /* An integer chromosome's code after mutation flipped its bits: above the
  * span it folds back to code mod (span + 1), so that every stored code is
  * at most intSpan (asserted), as the crossover needs. */
-static inline uint32_t FoldIntegerCode(uint32_t code, const ChromosomeDescriptor &d) {
-    if (code > d.intSpan) code %= (uint32_t)d.intSpan + 1;
-    TESMO_ASSERT(code <= d.intSpan);
+static inline uint32_t FoldToSpan(uint32_t code, uint32_t span) {
+    if (code > span) code %= span + 1;
+    TESMO_ASSERT(code <= span);
     return code;
+}
+static inline uint32_t FoldIntegerCode(uint32_t code, const ChromosomeDescriptor &d) {
+    return FoldToSpan(code, d.intSpan);
 }
 
 /* Retry cuts 0..intBits until a mix, or the mix with the parents' roles
@@ -289,6 +296,55 @@ static void FlipScalars(const ChromosomeDescriptor *chromosomes, uint32_t c, uin
     }
 }
 
+void LayScalarLanes(const ChromosomeDescriptor *chromosomes, uint32_t count, uint32_t bytesLimit,
+                    ScalarLanes *lanes) {
+    lanes->laidOut = false;
+    uint32_t n[4] = {0, 0, 0, 0}, bytes = 0;
+    if (count > kScalarLanes) return;
+    for (uint32_t c = 0; c < count; ++c) {
+        const ChromosomeDescriptor &d = chromosomes[c];
+        ++n[d.isInteger ? 3 : CodeBytes(d.resolution) >> 1];
+        bytes += CodeBytes(d.resolution);
+    }
+    if (bytes > bytesLimit) return;
+    uint32_t at[4] = {0, n[0], n[0] + n[1], n[0] + n[1] + n[2]}, position = 0;
+    for (uint32_t c = 0; c < count; ++c) {
+        const ChromosomeDescriptor &d = chromosomes[c];
+        const uint32_t group = d.isInteger ? 3 : CodeBytes(d.resolution) >> 1;
+        lanes->lane[at[group]][0] = (uint32_t)d.dataOffset;
+        lanes->lane[at[group]++][1] = position | (d.isInteger ? (uint32_t)d.intSpan << 16 : 0u);
+        position += CodeBytes(d.resolution);
+    }
+    for (uint32_t g = 0; g < 4; ++g) lanes->count[g] = n[g];
+    lanes->laidOut = true;
+}
+
+/* One group of lanes of real codes of a fixed width: each code of
+ * individual k XOR its bytes of the flips. */
+template <class Code>
+static inline void FlipLanes(const uint32_t (*lane)[2], uint32_t count, unsigned char *next,
+                             uint32_t k, const unsigned char *flips) {
+    const uint32_t row = k * (uint32_t)sizeof(Code);
+    for (uint32_t i = 0; i < count; ++i) FlipCode<Code>(next + lane[i][0] + row, flips + lane[i][1]);
+}
+
+/* FlipScalars over a genome's lanes: the same codes, group by group. */
+static void FlipLaidOut(const ScalarLanes &lanes, unsigned char *next, uint32_t k,
+                        const unsigned char *flips) {
+    const uint32_t(*lane)[2] = lanes.lane;
+    FlipLanes<uint8_t>(lane, lanes.count[0], next, k, flips);
+    lane += lanes.count[0];
+    FlipLanes<uint16_t>(lane, lanes.count[1], next, k, flips);
+    lane += lanes.count[1];
+    FlipLanes<uint32_t>(lane, lanes.count[2], next, k, flips);
+    lane += lanes.count[2];
+    for (uint32_t i = 0; i < lanes.count[3]; ++i) {
+        unsigned char *slot = next + lane[i][0] + 2 * k;
+        const uint32_t code = LoadCode(slot, 2) ^ LoadCode(flips + (lane[i][1] & 0xFFFFu), 2);
+        StoreCode(slot, 2, FoldToSpan(code, lane[i][1] >> 16));
+    }
+}
+
 void MutateChromosomesFast(const BreedContext &ctx, uint32_t k) {
     /* Locals, not the context, as in the crossover. */
     const ChromosomeDescriptor *const chromosomes = ctx.view.curChromosomes;
@@ -300,13 +356,14 @@ void MutateChromosomesFast(const BreedContext &ctx, uint32_t k) {
      * whole bytes: the firing bits are made a buffer at a time (at once
      * for up to kBuffer bytes of codes) and each code takes its bytes of
      * them. */
-    constexpr uint32_t kBuffer = 2048;
+    constexpr uint32_t kBuffer = kFlipBuffer;
     unsigned char flips[kBuffer];
     uint32_t state = randomState;
     if (ctx.chromosomeBytes <= kBuffer) {
         std::memset(flips, 0, ctx.chromosomeBytes);
         state = fast::FlipBits(path, flips, ctx.chromosomeBytes, limit, state);
-        FlipScalars(chromosomes, 0, count, next, k, flips);
+        if (ctx.lanes.laidOut) FlipLaidOut(ctx.lanes, next, k, flips);
+        else FlipScalars(chromosomes, 0, count, next, k, flips);
         SeedRandom(state);
         return;
     }

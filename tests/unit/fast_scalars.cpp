@@ -9,7 +9,8 @@
  * and more cross a batch's end, at every parity of the draws taken; the
  * fast mutation makes the firing bits of up to 2048 bytes of codes at
  * once, and of a larger genome in turns, each ending before a code that
- * might not fit.  The gene sets: every width alone, the three in turn,
+ * might not fit; it flips a genome of up to 256 chromosomes from its lanes
+ * (ScalarLanes) and a larger one from the descriptors.  The gene sets: every width alone, the three in turn,
  * integer chromosomes alone (spans 0, 65535 and others, whose retries take
  * a batch's draws one at a time) and a random mix; counts on both sides of
  * those edges.  Probabilities 0 and 1 (every chromosome fires: two draws
@@ -72,6 +73,8 @@ const struct Layout {
     {"513 32-bit", Mix::Width32, 513}, /* 2052 bytes: two */
     {"1100 in turn", Mix::InTurn, 1100},
     {"200 integers", Mix::Integers, 200},
+    {"256 random", Mix::Random, 256}, /* the most laid out at once */
+    {"257 random", Mix::Random, 257},
     {"700 random", Mix::Random, 700},
 };
 
