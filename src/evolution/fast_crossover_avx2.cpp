@@ -261,11 +261,7 @@ TESMO_AVX2_TARGET uint32_t CrossRunShortAvx2(unsigned char *child, const unsigne
         RawRound(lane, stepA, stepC, &r0, &r1);
         _mm256_store_si256((__m256i *)(raw + h), r0);
         _mm256_store_si256((__m256i *)(raw + h + 16), r1);
-        /* The pack works per 128-bit half; the permute puts the draws back
-         * in order. */
-        const __m256i above = _mm256_permute4x64_epi64(
-            _mm256_packs_epi16(_mm256_cmpgt_epi16(r0, limit16), _mm256_cmpgt_epi16(r1, limit16)), 0xD8);
-        fires |= (uint64_t)(uint32_t)~_mm256_movemask_epi8(above) << h;
+        fires |= (uint64_t)FiringBits32(r0, r1, limit16) << h;
     }
     return CrossShortWalk(child, old, a, b, count, codeBytes, raw, fires, state);
 }

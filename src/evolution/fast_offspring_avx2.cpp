@@ -10,6 +10,7 @@
  */
 #include "limits.h"
 #include "evolution/fast_breeding.h"
+#include "random/lanes_avx2.h"
 
 #if TESMO_AVX2_PATH
 
@@ -23,12 +24,8 @@ namespace {
 
 /* Bit i set where raw[i] <= limit, for 32 draws. */
 TESMO_AVX2_TARGET inline uint32_t Fires32(const uint16_t *raw, __m256i limit16) {
-    const __m256i above = _mm256_packs_epi16(
-        _mm256_cmpgt_epi16(_mm256_loadu_si256((const __m256i *)raw), limit16),
-        _mm256_cmpgt_epi16(_mm256_loadu_si256((const __m256i *)(raw + 16)), limit16));
-    /* The pack works per 128-bit half; the permute puts the draws back in
-     * order. */
-    return ~(uint32_t)_mm256_movemask_epi8(_mm256_permute4x64_epi64(above, 0xD8));
+    return FiringBits32(_mm256_loadu_si256((const __m256i *)raw), _mm256_loadu_si256((const __m256i *)(raw + 16)),
+                        limit16);
 }
 
 } // namespace

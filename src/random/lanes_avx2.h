@@ -3,7 +3,7 @@
  * takes: the precomputed jumps that put each lane at its draw, a register
  * of eight generator states stepped by a jump, and the raw-draw lanes
  * (RawLanes' layout) set up and turned, a round at a time, into 32 draws
- * in order.
+ * in order, and the firing bits of such 32 draws.
  * Included only by *_avx2.cpp files; every routine carries the AVX2
  * target of random_batch.h, so its callers must run after the CPU check.
  */
@@ -99,6 +99,15 @@ TESMO_AVX2_TARGET inline void RawRound(__m256i *x, __m256i a, __m256i c, __m256i
     *lo = _mm256_packus_epi32(r[0], r[1]);
     *hi = _mm256_packus_epi32(r[2], r[3]);
 #endif
+}
+
+/* Bit i set where draw i of the 32 in lo (0..15) and hi (16..31) is at
+ * most the limit that limit16 holds in every word.  Draws are 0..32767
+ * and limits -1..32767, so a signed 16-bit compare decides; the pack
+ * works per 128-bit half, and the permute puts the draws back in order. */
+TESMO_AVX2_TARGET inline uint32_t FiringBits32(__m256i lo, __m256i hi, __m256i limit16) {
+    const __m256i above = _mm256_packs_epi16(_mm256_cmpgt_epi16(lo, limit16), _mm256_cmpgt_epi16(hi, limit16));
+    return ~(uint32_t)_mm256_movemask_epi8(_mm256_permute4x64_epi64(above, 0xD8));
 }
 
 } // namespace tesmo::fast
