@@ -58,18 +58,28 @@ BreedSettings GenerationSettings(const PopulationRecord &rec);
 BreedSettings RestartSettings(const PopulationRecord &rec);
 
 /* The scalar codes of a genome of at most kScalarLanes chromosomes, laid
- * out once per generation for the fast mutation: its chromosomes grouped
+ * out once per generation for the fast routines: its chromosomes grouped
  * by kind (8-, 16-, 32-bit real codes, then integer codes), each a lane
- * of its column's offset and its code's first byte in the individual's
- * run of codes (for an integer one, with its span in the top 16 bits), so
- * that each group flips its codes in a loop of its own width, without
- * reading a descriptor.  A larger genome is not laid out (laidOut false)
- * and the mutation reads the descriptors. */
+ * of its column's offset and of its code's first byte in the individual's
+ * run of codes (low 16 bits) with the chromosome's number (high 16), so
+ * that each group works on its codes in a loop of its own width, without
+ * reading a descriptor; an integer lane's cut and fold are in fold[]
+ * (from the group's first lane).  A larger genome is not laid out
+ * (laidOut false) and the fast routines read the descriptors. */
 constexpr uint32_t kScalarLanes = 256;
+/* An integer lane's cut is (cutScale * draw) >> 15, cutScale intBits + 1;
+ * a code folds into the span as code - q * divisor with q from the
+ * inverse, less one divisor more where that q was one short. */
+struct IntegerLane {
+    uint32_t cutScale;
+    uint32_t divisor; /* intSpan + 1 */
+    uint32_t inverse; /* floor((2^32 - 1) / divisor) */
+};
 struct ScalarLanes {
     bool laidOut;
     uint32_t count[4]; /* the lanes of each group, in that order */
     uint32_t lane[kScalarLanes][2];
+    IntegerLane fold[kScalarLanes];
 };
 /* operators.cpp: the lanes of count chromosomes (laidOut false above
  * kScalarLanes, or when the codes take more than bytesLimit bytes). */
@@ -117,6 +127,10 @@ struct BreedingOperators {
      * calls it in place of copying the occupant's scalar codes. */
     void (*crossScalarsFromOccupant)(const BreedContext &ctx, uint32_t k, uint32_t a, uint32_t b);
     void (*mutateChromosomes)(const BreedContext &ctx, uint32_t k);
+    /* What the step runs for offspring k's scalar chromosomes:
+     * crossScalarsFromOccupant then mutateChromosomes, with the same
+     * draws and codes (the fast one in one pass over the codes). */
+    void (*breedScalars)(const BreedContext &ctx, uint32_t k, uint32_t a, uint32_t b);
     void (*crossEnumChromosomes)(const BreedContext &ctx, uint32_t k, uint32_t a, uint32_t b);
     /* The same for enum chromosomes: CopyEnums(k, k) then crossEnumChromosomes. */
     void (*crossEnumsFromOccupant)(const BreedContext &ctx, uint32_t k, uint32_t a, uint32_t b);
@@ -177,6 +191,9 @@ void MutateChromosomesFast(const BreedContext &ctx, uint32_t k);
  * crossover fires and the occupant's code where it does not. */
 void CrossScalarsFromOccupant(const BreedContext &ctx, uint32_t k, uint32_t a, uint32_t b);
 void CrossScalarsFromOccupantFast(const BreedContext &ctx, uint32_t k, uint32_t a, uint32_t b);
+/* breedScalars of each table; the fast one is in fast_scalars.cpp. */
+void BreedScalars(const BreedContext &ctx, uint32_t k, uint32_t a, uint32_t b);
+void BreedScalarsFast(const BreedContext &ctx, uint32_t k, uint32_t a, uint32_t b);
 void CrossPoolsFromOccupant(const BreedContext &ctx, uint32_t k, uint32_t a, uint32_t b);
 void CrossPoolsFromOccupantFast(const BreedContext &ctx, uint32_t k, uint32_t a, uint32_t b);
 void CrossPoolsFast(const BreedContext &ctx, uint32_t k, uint32_t a, uint32_t b);

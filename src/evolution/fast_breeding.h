@@ -20,6 +20,10 @@
 #include "random/random.h"
 #include "random/random_batch.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace tesmo {
 
 /* Bits below the cut from a, the cut and above from b, in a code of
@@ -53,6 +57,24 @@ inline Word CutDraws(Word fires, uint32_t carryIn, uint32_t *carryOut) {
     const Word oddRuns = f & (Word)~(Word)(f + (starts & odd));
     *carryOut = (uint32_t)(oddRuns >> (8 * sizeof(Word) - 1));
     return (Word)(((evenRuns << 1) & odd) | ((oddRuns << 1) & even) | (Word)carryIn);
+}
+
+/* Bit i set where raw[i] <= limit, for i < 16 * groups (at most 4). */
+inline uint64_t FiringBits(const uint16_t *raw, uint32_t groups, int32_t limit) {
+    uint64_t bits = 0;
+#if defined(__SSE2__)
+    /* Draws are 0..32767 and limit -1..32767: a signed 16-bit compare. */
+    const __m128i l = _mm_set1_epi16((short)limit);
+    for (uint32_t g = 0; g < groups; ++g) {
+        const __m128i x0 = _mm_loadu_si128((const __m128i *)(raw + 16 * g));
+        const __m128i x1 = _mm_loadu_si128((const __m128i *)(raw + 16 * g + 8));
+        const __m128i above = _mm_packs_epi16(_mm_cmpgt_epi16(x0, l), _mm_cmpgt_epi16(x1, l));
+        bits |= (uint64_t)(~(uint32_t)_mm_movemask_epi8(above) & 0xFFFFu) << (16 * g);
+    }
+#else
+    for (uint32_t i = 0; i < 16 * groups; ++i) bits |= (uint64_t)((int32_t)raw[i] <= limit) << i;
+#endif
+    return bits;
 }
 
 /* Pool crossover of count codes of codeBytes (1, 2, 4) bytes: per element

@@ -47,10 +47,6 @@
 #include "random/random.h"
 #include "random/random_jump.h"
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace tesmo {
 
 namespace {
@@ -88,24 +84,6 @@ private:
 };
 static_assert(DrawStream::kBatch % 32 == 0, "RawDraws makes whole rounds of 32");
 
-/* Bit i set where raw[i] <= limit, for i < 16 * groups (at most 4). */
-inline uint64_t FiringBits(const uint16_t *raw, uint32_t groups, int32_t limit) {
-    uint64_t bits = 0;
-#if defined(__SSE2__)
-    /* Draws are 0..32767 and limit -1..32767: a signed 16-bit compare. */
-    const __m128i l = _mm_set1_epi16((short)limit);
-    for (uint32_t g = 0; g < groups; ++g) {
-        const __m128i x0 = _mm_loadu_si128((const __m128i *)(raw + 16 * g));
-        const __m128i x1 = _mm_loadu_si128((const __m128i *)(raw + 16 * g + 8));
-        const __m128i above = _mm_packs_epi16(_mm_cmpgt_epi16(x0, l), _mm_cmpgt_epi16(x1, l));
-        bits |= (uint64_t)(~(uint32_t)_mm_movemask_epi8(above) & 0xFFFFu) << (16 * g);
-    }
-#else
-    for (uint32_t i = 0; i < 16 * groups; ++i) bits |= (uint64_t)((int32_t)raw[i] <= limit) << i;
-#endif
-    return bits;
-}
-
 /* Mutation of bytes codes' bytes from the firing bits of 8 * bytes draws
  * at raw: bit i of the run flips where draw i fires, as FlipBits. */
 inline void FlipFromDraws(unsigned char *codes, uint32_t bytes, const uint16_t *raw, int32_t limit) {
@@ -113,11 +91,11 @@ inline void FlipFromDraws(unsigned char *codes, uint32_t bytes, const uint16_t *
     for (; i + 8 <= bytes; i += 8, raw += 64) {
         uint64_t w;
         std::memcpy(&w, codes + i, 8);
-        w ^= FiringBits(raw, 4, limit);
+        w ^= fast::FiringBits(raw, 4, limit);
         std::memcpy(codes + i, &w, 8);
     }
     if (i == bytes) return;
-    uint64_t m = FiringBits(raw, (8 * (bytes - i) + 15) / 16, limit);
+    uint64_t m = fast::FiringBits(raw, (8 * (bytes - i) + 15) / 16, limit);
     for (; i < bytes; ++i, m >>= 8) codes[i] = (unsigned char)(codes[i] ^ (unsigned char)m);
 }
 
@@ -189,7 +167,7 @@ inline uint32_t CrossShort(bool avx2, const PoolRows &p, uint32_t k, uint32_t a,
 #endif
     (void)avx2;
     return fast::CrossShortDraws(child, old, pa, pb, p.count, p.codeBytes, run,
-                                 FiringBits(run, (2 * p.count + 15) / 16, limit));
+                                 fast::FiringBits(run, (2 * p.count + 15) / 16, limit));
 }
 
 /* Short pools: every offspring's draws read in place from the stream. */

@@ -11,7 +11,7 @@
  * (FoldIntegerCode); both assert it.
  *
  * Draws: per scalar chromosome, the firing draw, then if it fires the cut
- * draw (several for an integer retry); in mutation w draws per code.  Per
+ * draw; in mutation w draws per code.  Per
  * pool element the same, element by element.
  *
  * Each routine has a fast twin (...Fast, after the plain ones) that makes
@@ -29,7 +29,9 @@
  * kScalarLanes chromosomes flips its codes from the lanes laid out once
  * per generation (ScalarLanes, breeding.h), group by group of one width,
  * not from the descriptors chromosome by chromosome: the same XOR on the
- * same codes, a few percent faster on those workloads.
+ * same codes, a few percent faster on those workloads.  The step itself
+ * runs neither for such a genome but their fused twin (breedScalars,
+ * fast_scalars.cpp), which makes each code once.
  */
 #include <cstring>
 
@@ -65,23 +67,19 @@ static inline uint32_t FoldIntegerCode(uint32_t code, const ChromosomeDescriptor
 /* Retry cuts 0..intBits until a mix, or the mix with the parents' roles
  * exchanged, stays within the span.  A cut at intBits gives a, a cut at 0
  * gives b, so the loop ends because both parents are within the span
- * (asserted: every stored code is).  draw() yields the raw draws, from the
- * generator or from a batch. */
-template <class Draw>
-static uint32_t CrossIntegerWith(Draw &&draw, uint32_t a, uint32_t b,
-                                 const ChromosomeDescriptor &d) {
+ * (asserted: every stored code is).  In fact it ends at its first cut:
+ * the two mixes take each bit from a different parent, so they sum to
+ * a + b <= 2 * intSpan and one of them fits; the fast twin relies on that,
+ * this loop is its oracle. */
+uint32_t CrossIntegerCodes(uint32_t a, uint32_t b, const ChromosomeDescriptor &d) {
     TESMO_ASSERT(a <= d.intSpan && b <= d.intSpan);
     for (;;) {
-        uint32_t cut = (((uint32_t)d.intBits + 1) * draw()) >> 15;
+        uint32_t cut = (((uint32_t)d.intBits + 1) * (uint32_t)NextRandom()) >> 15;
         uint32_t c1 = MixCodes(a, b, cut, 16);
         if (c1 <= d.intSpan) return c1;
         uint32_t c2 = MixCodes(b, a, cut, 16);
         if (c2 <= d.intSpan) return c2;
     }
-}
-
-uint32_t CrossIntegerCodes(uint32_t a, uint32_t b, const ChromosomeDescriptor &d) {
-    return CrossIntegerWith([] { return (uint32_t)NextRandom(); }, a, b, d);
 }
 
 void CrossChromosomes(const BreedContext &ctx, uint32_t k, uint32_t a, uint32_t b) {
@@ -216,20 +214,23 @@ static void CrossScalarsWith(const BreedContext &ctx, uint32_t k, uint32_t a, ui
         const uint32_t offset = (uint32_t)d.dataOffset;
         if (draws.end - draws.r < 2) draws = Slide(path, buffer, draws);
         if (d.isInteger) {
-            /* Every integer chromosome has 16-bit codes.  Its retries
-             * draw as many cuts as the codes need: one draw at a time. */
+            /* Every integer chromosome has 16-bit codes.  Its retry loop
+             * (CrossIntegerWith) never draws a second cut: the two mixes at
+             * one cut take each bit from a different parent, so they sum to
+             * a + b <= 2 * intSpan and the smaller is within the span.  So
+             * one cut, after the firing draw, as for a real code, and the
+             * mix that fits, with no branch on a draw. */
             TESMO_ASSERT(resolution == Resolution16);
+            const uint32_t fires = (int32_t)draws.r[0] <= limit ? 1u : 0u;
+            const uint32_t cut = (((uint32_t)d.intBits + 1) * draws.r[1]) >> 15;
+            draws.r += 1 + fires;
             unsigned char *slot = next + offset + 2 * k;
-            if ((int32_t)*draws.r++ > limit) {
-                if (FromOccupant) std::memcpy(slot, cur + offset + 2 * k, 2);
-                continue;
-            }
             const uint32_t ca = LoadCode(cur + offset + 2 * a, 2), cb = LoadCode(cur + offset + 2 * b, 2);
-            auto draw = [&draws, &buffer, path]() -> uint32_t {
-                if (draws.r == draws.end) draws = Slide(path, buffer, draws);
-                return *draws.r++;
-            };
-            StoreCode(slot, 2, CrossIntegerWith(draw, ca, cb, d));
+            const uint32_t old = LoadCode(FromOccupant ? cur + offset + 2 * k : slot, 2);
+            const uint32_t first = MixCodes(ca, cb, cut, 16), second = ca + cb - first;
+            const uint32_t child = first <= d.intSpan ? first : second;
+            TESMO_ASSERT(child <= d.intSpan);
+            StoreCode(slot, 2, fires ? child : old);
             continue;
         }
         /* The firing draw and, when it fires, the cut after it
@@ -258,6 +259,11 @@ void CrossScalarsFromOccupant(const BreedContext &ctx, uint32_t k, uint32_t a, u
 
 void CrossScalarsFromOccupantFast(const BreedContext &ctx, uint32_t k, uint32_t a, uint32_t b) {
     CrossScalarsWith<true>(ctx, k, a, b);
+}
+
+void BreedScalars(const BreedContext &ctx, uint32_t k, uint32_t a, uint32_t b) {
+    CrossScalarsFromOccupant(ctx, k, a, b);
+    MutateChromosomes(ctx, k);
 }
 
 /* A real code of a fixed width at slot XOR its bytes of the flips. */
@@ -310,10 +316,15 @@ void LayScalarLanes(const ChromosomeDescriptor *chromosomes, uint32_t count, uin
     uint32_t at[4] = {0, n[0], n[0] + n[1], n[0] + n[1] + n[2]}, position = 0;
     for (uint32_t c = 0; c < count; ++c) {
         const ChromosomeDescriptor &d = chromosomes[c];
-        const uint32_t group = d.isInteger ? 3 : CodeBytes(d.resolution) >> 1;
+        const uint32_t width = CodeBytes(d.resolution), group = d.isInteger ? 3 : width >> 1;
         lanes->lane[at[group]][0] = (uint32_t)d.dataOffset;
-        lanes->lane[at[group]++][1] = position | (d.isInteger ? (uint32_t)d.intSpan << 16 : 0u);
-        position += CodeBytes(d.resolution);
+        lanes->lane[at[group]++][1] = position | c << 16;
+        if (d.isInteger) {
+            const uint32_t divisor = (uint32_t)d.intSpan + 1u;
+            lanes->fold[at[3] - 1 - n[0] - n[1] - n[2]] =
+                IntegerLane{(uint32_t)d.intBits + 1u, divisor, 0xFFFFFFFFu / divisor};
+        }
+        position += width;
     }
     for (uint32_t g = 0; g < 4; ++g) lanes->count[g] = n[g];
     lanes->laidOut = true;
@@ -325,7 +336,7 @@ template <class Code>
 static inline void FlipLanes(const uint32_t (*lane)[2], uint32_t count, unsigned char *next,
                              uint32_t k, const unsigned char *flips) {
     const uint32_t row = k * (uint32_t)sizeof(Code);
-    for (uint32_t i = 0; i < count; ++i) FlipCode<Code>(next + lane[i][0] + row, flips + lane[i][1]);
+    for (uint32_t i = 0; i < count; ++i) FlipCode<Code>(next + lane[i][0] + row, flips + (lane[i][1] & 0xFFFFu));
 }
 
 /* FlipScalars over a genome's lanes: the same codes, group by group. */
@@ -341,7 +352,7 @@ static void FlipLaidOut(const ScalarLanes &lanes, unsigned char *next, uint32_t 
     for (uint32_t i = 0; i < lanes.count[3]; ++i) {
         unsigned char *slot = next + lane[i][0] + 2 * k;
         const uint32_t code = LoadCode(slot, 2) ^ LoadCode(flips + (lane[i][1] & 0xFFFFu), 2);
-        StoreCode(slot, 2, FoldToSpan(code, lane[i][1] >> 16));
+        StoreCode(slot, 2, FoldToSpan(code, lanes.fold[i].divisor - 1u));
     }
 }
 

@@ -77,7 +77,7 @@ static void BreedPositionsPlain(const BreedContext &ctx, const fast::Selection &
 
 const BreedingOperators kPlainOperators = {
     RankInPlace,          PrepareNothing,           PickOnWheel,
-    CrossChromosomes,     CrossScalarsFromOccupant, MutateChromosomes,
+    CrossChromosomes,     CrossScalarsFromOccupant, MutateChromosomes,    BreedScalars,
     CrossEnumChromosomes, CrossEnumsFromOccupant,   MutateEnumChromosomes,
     CrossPools,           CrossPoolsFromOccupant,   MutatePools,
     BreedPositionsPlain,
@@ -85,7 +85,7 @@ const BreedingOperators kPlainOperators = {
 
 const BreedingOperators kFastOperators = {
     RankElitesFast,           fast::PrepareSelection,       PickOnKeys,
-    CrossChromosomesFast,     CrossScalarsFromOccupantFast, MutateChromosomesFast,
+    CrossChromosomesFast,     CrossScalarsFromOccupantFast, MutateChromosomesFast, BreedScalarsFast,
     CrossEnumChromosomesFast, CrossEnumsFromOccupantFast,   MutateEnumChromosomesFast,
     CrossPoolsFast,           CrossPoolsFromOccupantFast,   MutatePoolsFast,
     BreedPositionsFast,
@@ -116,10 +116,7 @@ void BreedPositionsWith(const BreedingOperators &op, const BreedContext &ctx,
         } else {
             uint32_t a = op.selectParent(ctx, sel);
             uint32_t b = op.selectParent(ctx, sel);
-            if (rec.chromosomeCount) {
-                op.crossScalarsFromOccupant(ctx, k, a, b);
-                op.mutateChromosomes(ctx, k);
-            }
+            if (rec.chromosomeCount) op.breedScalars(ctx, k, a, b);
             if (rec.enumCount) {
                 op.crossEnumsFromOccupant(ctx, k, a, b);
                 op.mutateEnumChromosomes(ctx, k);

@@ -63,6 +63,7 @@ const TwinMember kMembers[] = {
     {"crossChromosomes", &BreedingOperators::crossChromosomes, nullptr},
     {"crossScalarsFromOccupant", &BreedingOperators::crossScalarsFromOccupant, nullptr},
     {"mutateChromosomes", nullptr, &BreedingOperators::mutateChromosomes},
+    {"breedScalars", &BreedingOperators::breedScalars, nullptr},
     {"crossPools", &BreedingOperators::crossPools, nullptr},
     {"crossPoolsFromOccupant", &BreedingOperators::crossPoolsFromOccupant, nullptr},
     {"mutatePools", nullptr, &BreedingOperators::mutatePools},

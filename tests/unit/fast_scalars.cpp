@@ -92,6 +92,7 @@ const TwinMember kMembers[] = {
     {"crossChromosomes", &BreedingOperators::crossChromosomes, nullptr},
     {"crossScalarsFromOccupant", &BreedingOperators::crossScalarsFromOccupant, nullptr},
     {"mutateChromosomes", nullptr, &BreedingOperators::mutateChromosomes},
+    {"breedScalars", &BreedingOperators::breedScalars, nullptr},
 };
 
 } // namespace
