@@ -35,15 +35,24 @@ constexpr Jump ComposeJumps(Jump first, Jump second) {
     return Jump{second.a * first.a, second.a * first.c + second.c};
 }
 
-/* Jumps of 0..64 steps: lane set-up and the tails of every fast kernel. */
+/* Jumps of 0..64 steps: lane set-up and the tails of every fast kernel;
+ * of 64 q steps for q = 0..64, so that any jump below 64 * 65 steps is two
+ * look-ups and one composition, with no branch on the count (the fast
+ * operators advance by counts that depend on their draws). */
 struct JumpTable {
     Jump small[65];
+    Jump sixtyFours[65];
     Jump pow2[32]; /* 2^i steps */
-    constexpr JumpTable() : small{}, pow2{} {
+    constexpr JumpTable() : small{}, sixtyFours{}, pow2{} {
         Jump j{1u, 0u};
         for (uint32_t k = 0; k <= 64; ++k) {
             small[k] = j;
             j = ComposeJumps(j, Jump{kRandomMultiplier, kRandomIncrement});
+        }
+        Jump q{1u, 0u};
+        for (uint32_t k = 0; k <= 64; ++k) {
+            sixtyFours[k] = q;
+            q = ComposeJumps(q, small[64]);
         }
         Jump p{kRandomMultiplier, kRandomIncrement};
         for (int i = 0; i < 32; ++i) {
@@ -57,6 +66,7 @@ inline constexpr JumpTable kJumps{};
 /* The map of k steps for any k, from the power-of-two table. */
 inline Jump JumpOf(uint32_t k) {
     if (k <= 64) return kJumps.small[k];
+    if (k < 64 * 65) return ComposeJumps(kJumps.sixtyFours[k >> 6], kJumps.small[k & 63u]);
     Jump j{1u, 0u};
     for (int i = 0; k != 0; ++i, k >>= 1)
         if (k & 1u) j = ComposeJumps(j, kJumps.pow2[i]);
