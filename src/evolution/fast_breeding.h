@@ -112,9 +112,14 @@ uint32_t CrossShortDraws(unsigned char *child, const unsigned char *old, const u
                          const unsigned char *b, uint32_t count, uint32_t codeBytes,
                          const uint16_t *raw, uint64_t fires);
 #if TESMO_AVX2_PATH
+/* CrossRunAvx2 runs a long run on CrossRunCompress where UseByteCompress()
+ * (the same driver with AVX-512's byte compress), else on its own. */
 uint32_t CrossRunAvx2(unsigned char *child, const unsigned char *old, const unsigned char *a,
                       const unsigned char *b, uint32_t count, uint32_t codeBytes, int32_t limit,
                       uint32_t state);
+uint32_t CrossRunCompress(unsigned char *child, const unsigned char *old, const unsigned char *a,
+                          const unsigned char *b, uint32_t count, uint32_t codeBytes, int32_t limit,
+                          uint32_t state);
 uint32_t CrossRunShortAvx2(unsigned char *child, const unsigned char *old, const unsigned char *a,
                            const unsigned char *b, uint32_t count, uint32_t codeBytes,
                            int32_t limit, uint32_t state);

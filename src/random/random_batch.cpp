@@ -25,6 +25,8 @@ namespace tesmo::fast {
 #define TESMO_SUPPORTS_EACH(a, b, c) \
     (__builtin_cpu_supports(a) && __builtin_cpu_supports(b) && __builtin_cpu_supports(c))
 #define TESMO_SUPPORTS_ALL(...) TESMO_SUPPORTS_EACH(__VA_ARGS__)
+#define TESMO_SUPPORTS_FOUR_OF(a, b, c, d) (TESMO_SUPPORTS_EACH(a, b, c) && __builtin_cpu_supports(d))
+#define TESMO_SUPPORTS_FOUR(...) TESMO_SUPPORTS_FOUR_OF(__VA_ARGS__)
 
 bool CpuHasAvx2Features() {
 #if TESMO_AVX2_PATH
@@ -33,6 +35,27 @@ bool CpuHasAvx2Features() {
 #else
     return false;
 #endif
+}
+
+bool CpuHasByteCompress() {
+#if TESMO_AVX2_PATH
+    __builtin_cpu_init();
+    return CpuHasAvx2Features() && TESMO_SUPPORTS_FOUR(TESMO_COMPRESS_FEATURES);
+#else
+    return false;
+#endif
+}
+
+int byteCompress = -1;
+
+bool ChooseByteCompress() {
+    byteCompress = CpuHasByteCompress() ? 1 : 0;
+    return byteCompress != 0;
+}
+
+bool AllowByteCompress(bool allow) {
+    byteCompress = allow && CpuHasByteCompress() ? 1 : 0;
+    return byteCompress != 0;
 }
 
 namespace {

@@ -52,6 +52,18 @@
 #define TESMO_AVX2_TARGET_STRING(...) TESMO_AVX2_JOIN(__VA_ARGS__)
 #define TESMO_AVX2_TARGET __attribute__((target(TESMO_AVX2_TARGET_STRING(TESMO_AVX2_FEATURES))))
 
+/* AVX-512's byte compress on 256-bit registers, which the long pool
+ * crossover's AVX2 driver packs its bytes with where the CPU has it (a
+ * copy of the driver compiled for these features and AVX2's, in
+ * fast_crossover_compress.cpp): within the AVX2 path, not a path of its
+ * own, since it makes the same draws in the same kernels. */
+#define TESMO_COMPRESS_FEATURES "avx512f", "avx512bw", "avx512vl", "avx512vbmi2"
+#define TESMO_COMPRESS_JOIN(a, b, c, d) a "," b "," c "," d
+#define TESMO_COMPRESS_TARGET_STRING(...) TESMO_COMPRESS_JOIN(__VA_ARGS__)
+#define TESMO_COMPRESS_TARGET                                                              \
+    __attribute__((target(TESMO_AVX2_TARGET_STRING(TESMO_AVX2_FEATURES) "," TESMO_COMPRESS_TARGET_STRING( \
+        TESMO_COMPRESS_FEATURES))))
+
 /* Codes are read and written through memcpy in native order, and the
  * kernels treat a run of codes as one little-endian bit stream. */
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "little-endian targets only");
@@ -64,6 +76,18 @@ enum class Path : int { Plain = 0, Portable = 1, Avx2 = 2 };
  * and without GCC's builtins); BestPath() chooses AVX2 only where it does,
  * and not at all in a build with TESMO_PORTABLE_ONLY. */
 bool CpuHasAvx2Features();
+/* Whether this CPU has TESMO_AVX2_FEATURES and TESMO_COMPRESS_FEATURES
+ * (the system saving the AVX-512 registers included: the compiler's
+ * check asks). */
+bool CpuHasByteCompress();
+/* Whether the AVX2 path's long crossover uses the byte compress: where
+ * CpuHasByteCompress(), unless AllowByteCompress(false) (tests, to hold
+ * both copies of the driver to their twin; not exported).  Returns the
+ * setting now in force. */
+extern int byteCompress; /* -1 until first asked */
+bool ChooseByteCompress();
+inline bool UseByteCompress() { return byteCompress >= 0 ? byteCompress != 0 : ChooseByteCompress(); }
+bool AllowByteCompress(bool allow);
 /* The fastest path this CPU and build can run. */
 Path BestPath();
 /* Whether this CPU and build can run the path. */

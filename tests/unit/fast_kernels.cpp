@@ -324,6 +324,21 @@ TEST_CASE(pool_crossover_run_on_every_path) {
 #endif
             CHECK_EQ(end, randomState);
             CHECK(same(direct));
+#if TESMO_AVX2_PATH
+            /* The AVX2 driver's other copy, where this CPU runs both (the
+             * bytes packed by AVX-512's compress, and by shuffles). */
+            if (path == Path::Avx2 && fast::CpuHasByteCompress()) {
+                const bool compress = fast::UseByteCompress();
+                std::vector<unsigned char> other(child.size());
+                for (auto &x : other) x = (unsigned char)rng.Next();
+                CHECK_EQ(fast::AllowByteCompress(!compress), !compress);
+                end = fast::CrossRunAvx2(other.data(), occupant.data(), a.data(), b.data(), count, w,
+                                         ChanceLimit(p), s);
+                fast::AllowByteCompress(compress);
+                CHECK_EQ(end, randomState);
+                CHECK(same(other));
+            }
+#endif
             if (count <= fast::kShortCrossRun) {
 #if TESMO_AVX2_PATH
                 end = path == Path::Avx2
