@@ -134,6 +134,20 @@ uint32_t CrossShortDrawsAvx2(unsigned char *child, const unsigned char *old, con
                              const uint16_t *raw, int32_t limit);
 #endif
 
+/* The scalar crossover's chain (fast_scalars.cpp): every chromosome takes
+ * a firing draw and, when it fires, a cut draw, from the draws at raw
+ * (2 * count rounded up to 64 of them).  Sets fired[i] all ones where
+ * raw[i] <= limit (else 0) for the draws it reaches, and place[c] to the
+ * draw that is chromosome c's firing draw, writing up to kChainSlack
+ * entries past count; returns how many draws the crossover takes.
+ * ScalarChainCompress is the same with AVX-512's compares and compress
+ * (TESMO_COMPRESS_TARGET), for the AVX2 path where UseByteCompress(). */
+constexpr uint32_t kChainSlack = 128;
+#if TESMO_AVX2_PATH
+uint32_t ScalarChainCompress(const uint16_t *raw, uint32_t count, int32_t limit, int8_t *fired,
+                             uint16_t *place);
+#endif
+
 /* Parent selection without the scan.  The plain scan returns the first i
  * whose unrounded running sum s_i = f[i] + R_{i-1} exceeds the target t
  * (R the float-rounded running sum); that is the first i whose running

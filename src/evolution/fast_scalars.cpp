@@ -54,6 +54,7 @@ constexpr uint32_t kWordBits = 8 * sizeof(ChainWord);
 /* Two draws a chromosome at most, made in whole words. */
 constexpr uint32_t kMostDraws = 2 * kScalarLanes;
 static_assert(kMostDraws % 64 == 0, "the draws fill whole words of either width");
+static_assert(fast::kChainSlack >= kWordBits, "a word's places past the genome's fit");
 
 /* The places of the set bits of each byte value, in order (the rest 0),
  * and their count: a word's firing draws come out eight bits at a time
@@ -189,6 +190,19 @@ inline void BreedIntegerLanes(const uint32_t (*lane)[2], const IntegerLane *fold
     }
 }
 
+/* The chain a word at a time (its firing draws are those that are not
+ * cuts), the places of a word's firing draws taken out of it at once
+ * (fast::ScalarChainCompress' contract). */
+uint32_t ScalarChain(const uint16_t *raw, uint32_t count, int32_t limit, int8_t *fired, uint16_t *place) {
+    ChainWord words[kMostDraws / kWordBits];
+    FiringOf(raw, (2 * count + 63) & ~63u, limit, fired, words);
+    uint32_t placed = 0, carry = 0;
+    for (uint32_t w = 0; placed < count; ++w)
+        placed += BitPlacesOf((ChainWord)~fast::CutDraws(words[w], carry, &carry), w * kWordBits, place + placed);
+    const uint32_t last = place[count - 1];
+    return last + 1 + (fired[last] & 1u);
+}
+
 } // namespace
 
 void BreedScalarsFast(const BreedContext &ctx, uint32_t k, uint32_t a, uint32_t b) {
@@ -205,18 +219,16 @@ void BreedScalarsFast(const BreedContext &ctx, uint32_t k, uint32_t a, uint32_t 
     const uint32_t made = (2 * count + 63) & ~63u;
     fast::RawDraws(path, start, raw, made);
 
-    /* The chain a word at a time (its firing draws are those that are
-     * not cuts), the places of a word's firing draws taken out of it at
-     * once: chromosome c's firing draw is place[c]. */
     int8_t fired[kMostDraws];
-    ChainWord words[kMostDraws / kWordBits];
-    FiringOf(raw, made, ctx.settings.crossover.limit, fired, words);
-    uint16_t place[kScalarLanes + kWordBits];
-    uint32_t placed = 0, carry = 0;
-    for (uint32_t w = 0; placed < count; ++w)
-        placed += BitPlacesOf((ChainWord)~fast::CutDraws(words[w], carry, &carry), w * kWordBits,
-                              place + placed);
-    const uint32_t last = place[count - 1], used = last + 1 + (fired[last] & 1u);
+    uint16_t place[kScalarLanes + fast::kChainSlack];
+    const int32_t crossLimit = ctx.settings.crossover.limit;
+#if TESMO_AVX2_PATH
+    const uint32_t used = path == fast::Path::Avx2 && fast::UseByteCompress()
+                              ? fast::ScalarChainCompress(raw, count, crossLimit, fired, place)
+                              : ScalarChain(raw, count, crossLimit, fired, place);
+#else
+    const uint32_t used = ScalarChain(raw, count, crossLimit, fired, place);
+#endif
 
     unsigned char flips[kFlipBuffer];
     std::memset(flips, 0, ctx.chromosomeBytes);
