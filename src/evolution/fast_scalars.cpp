@@ -178,8 +178,9 @@ inline void BreedIntegerLanes(const uint32_t (*lane)[2], const IntegerLane *fold
         std::memcpy(&o, rows.old + offset, 2);
         std::memcpy(&f, flips + (lane[i][1] & 0xFFFFu), 2);
         const uint32_t mix = ((uint32_t)x & ~takeB) | ((uint32_t)y & takeB);
-        const uint32_t over = 0u - (uint32_t)(mix >= g.divisor); /* no branch on the draws */
-        const uint32_t child = mix ^ ((mix ^ ((uint32_t)x + (uint32_t)y - mix)) & over);
+        /* A branch, on the codes: a mix seldom leaves the span (never
+         * for a span of all ones), and a select costs every code more. */
+        const uint32_t child = mix < g.divisor ? mix : (uint32_t)x + (uint32_t)y - mix;
         TESMO_ASSERT(child < g.divisor);
         uint32_t v = ((uint32_t)o ^ ((o ^ child) & fired)) ^ (uint32_t)f;
         v -= (uint32_t)(((uint64_t)v * g.inverse) >> 32) * g.divisor;
