@@ -132,6 +132,10 @@ void FlipFromDrawsAvx2(unsigned char *codes, uint32_t bytes, const uint16_t *raw
 uint32_t CrossShortDrawsAvx2(unsigned char *child, const unsigned char *old, const unsigned char *a,
                              const unsigned char *b, uint32_t count, uint32_t codeBytes,
                              const uint16_t *raw, int32_t limit);
+/* The same with AVX-512's compress, for where UseByteCompress(). */
+uint32_t CrossShortDrawsCompress(unsigned char *child, const unsigned char *old, const unsigned char *a,
+                                 const unsigned char *b, uint32_t count, uint32_t codeBytes,
+                                 const uint16_t *raw, int32_t limit);
 #endif
 
 /* The scalar crossover's chain (fast_scalars.cpp): every chromosome takes

@@ -22,6 +22,13 @@ TESMO_COMPRESS_TARGET uint32_t CrossRunCompress(unsigned char *child, const unsi
     return CrossLongRun(child, old, a, b, count, codeBytes, limit, state);
 }
 
+TESMO_COMPRESS_TARGET uint32_t CrossShortDrawsCompress(unsigned char *child, const unsigned char *old,
+                                                      const unsigned char *a, const unsigned char *b,
+                                                      uint32_t count, uint32_t codeBytes,
+                                                      const uint16_t *raw, int32_t limit) {
+    return ShortDrawsWalk(child, old, a, b, count, codeBytes, raw, limit);
+}
+
 } // namespace tesmo::fast
 
 #endif

@@ -18,7 +18,8 @@
  * crossover run (its firing bits from a compare of 16 draws at a time,
  * the chain and the mix by the short walk every path shares), then each
  * pool's mutation (its firing bits XORed over the codes, 64 at a time).
- * On the AVX2 path the crossover run is CrossShortDrawsAvx2 (its chain and
+ * On the AVX2 path the crossover run is CrossShortDrawsAvx2 or, with the
+ * byte compress, CrossShortDrawsCompress (its chain and
  * mix in vector registers) and the mutation FlipFromDrawsAvx2 (32 draws a
  * compare).  What does not change within a step (the pools' places,
  * limits, how far a bred offspring moves the generator besides its
@@ -158,14 +159,18 @@ bool MakePoolPlan(const BreedContext &ctx, bool drawReplacement, PoolPlan *plan)
 
 /* Pool p's crossover run for offspring k of parents a and b from the
  * draws at run; returns how many it used. */
-inline uint32_t CrossShort(bool avx2, const PoolRows &p, uint32_t k, uint32_t a, uint32_t b,
+enum class ShortKernel { Portable, Avx2, Compress };
+inline uint32_t CrossShort(ShortKernel kernel, const PoolRows &p, uint32_t k, uint32_t a, uint32_t b,
                            const uint16_t *run, int32_t limit) {
     unsigned char *child = p.next + k * p.stride;
     const unsigned char *old = p.cur + k * p.stride, *pa = p.cur + a * p.stride, *pb = p.cur + b * p.stride;
 #if TESMO_AVX2_PATH
-    if (avx2) return fast::CrossShortDrawsAvx2(child, old, pa, pb, p.count, p.codeBytes, run, limit);
+    if (kernel == ShortKernel::Compress)
+        return fast::CrossShortDrawsCompress(child, old, pa, pb, p.count, p.codeBytes, run, limit);
+    if (kernel == ShortKernel::Avx2)
+        return fast::CrossShortDrawsAvx2(child, old, pa, pb, p.count, p.codeBytes, run, limit);
 #endif
-    (void)avx2;
+    (void)kernel;
     return fast::CrossShortDraws(child, old, pa, pb, p.count, p.codeBytes, run,
                                  fast::FiringBits(run, (2 * p.count + 15) / 16, limit));
 }
@@ -178,6 +183,9 @@ void BreedShortPools(const BreedContext &ctx, const PoolPlan &plan, const fast::
     uint32_t state = randomState;
     const fast::Path path = fast::ActivePath();
     const bool avx2 = path == fast::Path::Avx2;
+    const ShortKernel kernel = !avx2                    ? ShortKernel::Portable
+                               : fast::UseByteCompress() ? ShortKernel::Compress
+                                                         : ShortKernel::Avx2;
     DrawStream draws(path, state);
     PumpPoints pump;
     for (uint32_t k = first; k < ctx.n; ++k) {
@@ -194,7 +202,7 @@ void BreedShortPools(const BreedContext &ctx, const PoolPlan &plan, const fast::
             state = plan.bredJump.Apply(state);
             for (uint32_t q = 0; q < plan.poolCount; ++q) {
                 const PoolRows &p = plan.pools[q];
-                const uint32_t used = CrossShort(avx2, p, k, a, b, r + at, crossLimit);
+                const uint32_t used = CrossShort(kernel, p, k, a, b, r + at, crossLimit);
                 at += used;
                 state = kJumps.small[used].Apply(state);
             }

@@ -7,6 +7,7 @@
  * compared bit for bit, final generator state included, on random sizes,
  * probabilities and states.  Every randomised case prints its seed.
  */
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -356,7 +357,8 @@ TEST_CASE(pool_crossover_run_on_every_path) {
                 /* The short run from draws in a buffer, as the stream of
                  * small pool genomes holds them: rows of exactly count
                  * codes (so a sanitizer sees any read past them), the draws
-                 * with the room past the run that the kernel reads. */
+                 * with the room past the run that the kernel reads; with
+                 * the byte compress too, where the CPU has it. */
                 if (path == Path::Avx2 && count > 0) {
                     std::vector<uint16_t> raw(2 * count + 96);
                     fast::RawDraws(Path::Portable, s, raw.data(), (uint32_t)raw.size() / 32 * 32);
@@ -367,6 +369,13 @@ TEST_CASE(pool_crossover_run_on_every_path) {
                                                                     count, w, raw.data(), ChanceLimit(p));
                     CHECK_EQ(AdvanceState(s, used), randomState);
                     CHECK(std::memcmp(ec.data(), expected.data(), count * w) == 0);
+                    if (fast::CpuHasByteCompress()) {
+                        std::fill(ec.begin(), ec.end(), (unsigned char)0xA5);
+                        const uint32_t packed = fast::CrossShortDrawsCompress(
+                            ec.data(), eo.data(), ea.data(), eb.data(), count, w, raw.data(), ChanceLimit(p));
+                        CHECK_EQ(packed, used);
+                        CHECK(std::memcmp(ec.data(), expected.data(), count * w) == 0);
+                    }
                 }
 #endif
             }
