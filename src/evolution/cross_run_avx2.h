@@ -26,7 +26,7 @@
  * from a table; and by fast_crossover_compress.cpp for AVX2 with AVX-512's
  * byte compress on 256-bit registers (TESMO_RUN_COMPRESS 1), one
  * instruction per 32 draws (the packing was about a third of the long
- * runs' work, and the short walk's moves per 8 draws half of its).
+ * runs' instructions).
  * Everything here is inline in each includer, so neither copy calls across
  * the two targets.  The draws, bytes and codes are the same either way.
  */
