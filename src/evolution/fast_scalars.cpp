@@ -137,9 +137,9 @@ inline Rows RowsOf(const unsigned char *cur, unsigned char *next, uint32_t k, ui
 }
 
 /* The lanes of one group of real codes of one width: each code the mix
- * of a's and b's at its cut where it fires (at: twice the place of its
- * firing draw, plus one where that fires), else the occupant's, XOR its
- * bytes of the flips. */
+ * of a's and b's at its cut where its crossover fires (the firing draw at
+ * its chromosome's place, the cut the draw after it), else the
+ * occupant's, XOR its bytes of the flips. */
 template <class Code>
 inline void BreedLanes(const uint32_t (*lane)[2], uint32_t count, const Draws &d, const Rows &rows,
                        const unsigned char *flips) {

@@ -1,8 +1,9 @@
 /*
  * fast_scalars.cpp - the scalar chromosomes' fast twins (crossover, the
- * crossover from the occupant, mutation) against their plain routines on
- * the genomes whose sizes and widths reach the twins' edges, on every path
- * this machine can run.
+ * crossover from the occupant, mutation, and the two fused as the step
+ * runs them, breedScalars) against their plain routines on the genomes
+ * whose sizes and widths reach the twins' edges, on every path this
+ * machine can run.
  *
  * The fast crossover reads its draws from a batch of 256 with a margin of
  * 32, two per real chromosome at most, so genomes of about 128 chromosomes
@@ -10,9 +11,13 @@
  * fast mutation makes the firing bits of up to 2048 bytes of codes at
  * once, and of a larger genome in turns, each ending before a code that
  * might not fit; it flips a genome of up to 256 chromosomes from its lanes
- * (ScalarLanes) and a larger one from the descriptors.  The gene sets: every width alone, the three in turn,
- * integer chromosomes alone (spans 0, 65535 and others, whose retries take
- * a batch's draws one at a time) and a random mix; counts on both sides of
+ * (ScalarLanes) and a larger one from the descriptors; the fused twin
+ * solves a laid-out genome's chain a word of draws at a time (64 draws:
+ * 32 chromosomes and more cross a word) and runs the two twins otherwise.
+ * The gene sets: every width alone, the three in turn, integer
+ * chromosomes alone (spans 0, 65535 and others; the plain crossover's
+ * retry loop, which the fast ones replace by one cut and the mix that
+ * fits) and a random mix; counts on both sides of
  * those edges.  Probabilities 0 and 1 (every chromosome fires: two draws
  * each), the defaults, and values on the edge of the firing test.
  */
