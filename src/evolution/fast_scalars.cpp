@@ -23,7 +23,10 @@
  * else the occupant's code, XOR its bytes of the flips, an integer folded
  * into its span.  The draws, codes and the state left are those of
  * crossScalarsFromOccupant then mutateChromosomes on either table.  A
- * genome that is not laid out (ScalarLanes) runs the two fast twins.
+ * genome that is not laid out (ScalarLanes) runs the two fast twins.  On
+ * the AVX2 path of a CPU with AVX-512's compress the chain is
+ * fast::ScalarChainCompress (fast_scalars_compress.cpp), else
+ * ScalarChain here (SSE2).
  */
 #include <bit>
 #include <cstring>
