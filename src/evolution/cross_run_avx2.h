@@ -39,6 +39,7 @@
 
 #include <immintrin.h>
 
+#include <bit>
 #include <cstring>
 
 #include "limits.h"
@@ -162,20 +163,13 @@ TESMO_RUN_TARGET uint32_t MixVectors(unsigned char *child, const unsigned char *
     return j;
 }
 
-/* The draws whose firing/cut chain is solved at once: one word of them.
- * 64 on x86-64; 32 on i686, where a 64-bit word is two registers of
- * seven and its shifts, additions and bit counts split in halves and
- * spill. */
-#if defined(__i386__)
-using GroupWord = uint32_t;
+/* The draws whose firing/cut chain is solved at once: one ChainWord of
+ * them (fast_breeding.h). */
+using GroupWord = ChainWord;
 TESMO_RUN_TARGET inline uint32_t BitCount(uint32_t w) { return (uint32_t)__builtin_popcount(w); }
-TESMO_RUN_TARGET inline uint32_t LowestBit(uint32_t w) { return (uint32_t)__builtin_ctz(w); }
-#else
-using GroupWord = uint64_t;
 TESMO_RUN_TARGET inline uint32_t BitCount(uint64_t w) { return (uint32_t)__builtin_popcountll(w); }
-TESMO_RUN_TARGET inline uint32_t LowestBit(uint64_t w) { return (uint32_t)__builtin_ctzll(w); }
-#endif
-constexpr uint32_t kGroupDraws = 8 * sizeof(GroupWord);
+TESMO_RUN_TARGET inline uint32_t LowestBit(GroupWord w) { return (uint32_t)std::countr_zero(w); }
+constexpr uint32_t kGroupDraws = kChainWordBits;
 constexpr uint32_t kGroupHalves = kGroupDraws / 32; /* 32 draws: one vector of bytes */
 
 /* Where a run stands between groups and chunks. */

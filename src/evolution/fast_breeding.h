@@ -77,6 +77,17 @@ inline uint64_t FiringBits(const uint16_t *raw, uint32_t groups, int32_t limit) 
     return bits;
 }
 
+/* The word a chain is solved in (CutDraws) by the kernels that take a
+ * register's width of draws at once: 64 on x86-64, 32 on i686, where a
+ * 64-bit word is two registers of seven and its shifts, additions and bit
+ * counts split in halves and spill. */
+#if defined(__i386__)
+using ChainWord = uint32_t;
+#else
+using ChainWord = uint64_t;
+#endif
+constexpr uint32_t kChainWordBits = 8 * sizeof(ChainWord);
+
 /* Pool crossover of count codes of codeBytes (1, 2, 4) bytes: per element
  * a firing draw against limit and, when it fires, a cut draw; the child's
  * code becomes the mix of a's and b's codes at the cut (bits below from a,

@@ -46,14 +46,8 @@ namespace tesmo {
 
 namespace {
 
-/* The chain's word: a register's width, so that i686 does not carry
- * 64-bit words in pairs. */
-#if UINTPTR_MAX > 0xFFFFFFFFu
-using ChainWord = uint64_t;
-#else
-using ChainWord = uint32_t;
-#endif
-constexpr uint32_t kWordBits = 8 * sizeof(ChainWord);
+using fast::ChainWord;
+constexpr uint32_t kWordBits = fast::kChainWordBits;
 /* Two draws a chromosome at most, made in whole words. */
 constexpr uint32_t kMostDraws = 2 * kScalarLanes;
 static_assert(kMostDraws % 64 == 0, "the draws fill whole words of either width");

@@ -19,14 +19,8 @@ namespace tesmo::fast {
 
 namespace {
 
-/* The chain's word, as in fast_scalars.cpp: a register's width. */
-#if defined(__i386__)
-using Word = uint32_t;
-#else
-using Word = uint64_t;
-#endif
-constexpr uint32_t kWordBits = 8 * sizeof(Word), kQuarters = kWordBits / 16;
-static_assert(kChainSlack >= kWordBits + 16, "a word's places, and the last store's room, past the genome's");
+constexpr uint32_t kQuarters = kChainWordBits / 16;
+static_assert(kChainSlack >= kChainWordBits + 16, "a word's places, and the last store's room, past the genome's");
 
 } // namespace
 
@@ -37,17 +31,17 @@ TESMO_COMPRESS_TARGET uint32_t ScalarChainCompress(const uint16_t *raw, uint32_t
     const __m256i numbers = _mm256_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
     uint32_t placed = 0, carry = 0;
     for (uint32_t w = 0; placed < count; ++w) {
-        Word fires = 0;
+        ChainWord fires = 0;
         for (uint32_t q = 0; q < kQuarters; ++q) {
-            const uint32_t at = w * kWordBits + 16 * q;
+            const uint32_t at = w * kChainWordBits + 16 * q;
             const __mmask16 m = _mm256_cmple_epi16_mask(_mm256_loadu_si256((const __m256i *)(raw + at)), l);
             _mm_storeu_si128((__m128i *)(fired + at), _mm_movm_epi8(m));
-            fires |= (Word)m << (16 * q);
+            fires |= (ChainWord)m << (16 * q);
         }
-        const Word firsts = (Word)~CutDraws(fires, carry, &carry);
+        const ChainWord firsts = (ChainWord)~CutDraws(fires, carry, &carry);
         for (uint32_t q = 0; q < kQuarters; ++q) {
             const uint32_t m = (uint32_t)(firsts >> (16 * q)) & 0xFFFFu;
-            const __m256i at = _mm256_add_epi16(numbers, _mm256_set1_epi16((short)(w * kWordBits + 16 * q)));
+            const __m256i at = _mm256_add_epi16(numbers, _mm256_set1_epi16((short)(w * kChainWordBits + 16 * q)));
             _mm256_storeu_si256((__m256i *)(place + placed), _mm256_maskz_compress_epi16((__mmask16)m, at));
             placed += (uint32_t)__builtin_popcount(m);
         }

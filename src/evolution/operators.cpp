@@ -313,16 +313,17 @@ void LayScalarLanes(const ChromosomeDescriptor *chromosomes, uint32_t count, uin
         bytes += CodeBytes(d.resolution);
     }
     if (bytes > bytesLimit) return;
-    uint32_t at[4] = {0, n[0], n[0] + n[1], n[0] + n[1] + n[2]}, position = 0;
+    const uint32_t firstInteger = n[0] + n[1] + n[2];
+    uint32_t at[4] = {0, n[0], n[0] + n[1], firstInteger}, position = 0;
     for (uint32_t c = 0; c < count; ++c) {
         const ChromosomeDescriptor &d = chromosomes[c];
         const uint32_t width = CodeBytes(d.resolution), group = d.isInteger ? 3 : width >> 1;
-        lanes->lane[at[group]][0] = (uint32_t)d.dataOffset;
-        lanes->lane[at[group]++][1] = position | c << 16;
+        const uint32_t i = at[group]++;
+        lanes->lane[i][0] = (uint32_t)d.dataOffset;
+        lanes->lane[i][1] = position | c << 16;
         if (d.isInteger) {
             const uint32_t divisor = (uint32_t)d.intSpan + 1u;
-            lanes->fold[at[3] - 1 - n[0] - n[1] - n[2]] =
-                IntegerLane{(uint32_t)d.intBits + 1u, divisor, 0xFFFFFFFFu / divisor};
+            lanes->fold[i - firstInteger] = IntegerLane{(uint32_t)d.intBits + 1u, divisor, 0xFFFFFFFFu / divisor};
         }
         position += width;
     }

@@ -52,11 +52,11 @@
 #define TESMO_AVX2_TARGET_STRING(...) TESMO_AVX2_JOIN(__VA_ARGS__)
 #define TESMO_AVX2_TARGET __attribute__((target(TESMO_AVX2_TARGET_STRING(TESMO_AVX2_FEATURES))))
 
-/* AVX-512's byte compress on 256-bit registers, which the long pool
- * crossover's AVX2 driver packs its bytes with where the CPU has it (a
- * copy of the driver compiled for these features and AVX2's, in
- * fast_crossover_compress.cpp): within the AVX2 path, not a path of its
- * own, since it makes the same draws in the same kernels. */
+/* AVX-512's compress on 256-bit registers, which a few AVX2 kernels pack
+ * bytes with where the CPU has it (copies compiled for these features and
+ * AVX2's, in the *_compress.cpp files: the pool crossovers' drivers and
+ * the scalar crossover's chain): within the AVX2 path, not a path of its
+ * own, since they make the same draws in the same kernels. */
 #define TESMO_COMPRESS_FEATURES "avx512f", "avx512bw", "avx512vl", "avx512vbmi2"
 #define TESMO_COMPRESS_JOIN(a, b, c, d) a "," b "," c "," d
 #define TESMO_COMPRESS_TARGET_STRING(...) TESMO_COMPRESS_JOIN(__VA_ARGS__)
@@ -80,10 +80,9 @@ bool CpuHasAvx2Features();
  * (the system saving the AVX-512 registers included: the compiler's
  * check asks). */
 bool CpuHasByteCompress();
-/* Whether the AVX2 path's long crossover uses the byte compress: where
- * CpuHasByteCompress(), unless AllowByteCompress(false) (tests, to hold
- * both copies of the driver to their twin; not exported).  Returns the
- * setting now in force. */
+/* Whether the AVX2 path runs those copies: where CpuHasByteCompress(),
+ * unless AllowByteCompress(false) (tests, to hold both copies of a kernel
+ * to their twin; not exported).  Returns the setting now in force. */
 extern int byteCompress; /* -1 until first asked */
 bool ChooseByteCompress();
 inline bool UseByteCompress() { return byteCompress >= 0 ? byteCompress != 0 : ChooseByteCompress(); }
