@@ -39,7 +39,6 @@
 
 #include <immintrin.h>
 
-#include <bit>
 #include <cstring>
 
 #include "limits.h"
@@ -166,9 +165,12 @@ TESMO_RUN_TARGET uint32_t MixVectors(unsigned char *child, const unsigned char *
 /* The draws whose firing/cut chain is solved at once: one ChainWord of
  * them (fast_breeding.h). */
 using GroupWord = ChainWord;
-TESMO_RUN_TARGET inline uint32_t BitCount(uint32_t w) { return (uint32_t)__builtin_popcount(w); }
-TESMO_RUN_TARGET inline uint32_t BitCount(uint64_t w) { return (uint32_t)__builtin_popcountll(w); }
-TESMO_RUN_TARGET inline uint32_t LowestBit(GroupWord w) { return (uint32_t)std::countr_zero(w); }
+TESMO_RUN_TARGET inline uint32_t BitCount(GroupWord w) {
+    return (uint32_t)(sizeof(GroupWord) == 4 ? __builtin_popcount((uint32_t)w) : __builtin_popcountll(w));
+}
+TESMO_RUN_TARGET inline uint32_t LowestBit(GroupWord w) {
+    return (uint32_t)(sizeof(GroupWord) == 4 ? __builtin_ctz((uint32_t)w) : __builtin_ctzll(w));
+}
 constexpr uint32_t kGroupDraws = kChainWordBits;
 constexpr uint32_t kGroupHalves = kGroupDraws / 32; /* 32 draws: one vector of bytes */
 
